@@ -48,6 +48,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
   LOG(INFO) << " Request Range: (" << task->TaskId.load() << ", " << (last - first) << ") "
             << range;
   if (!ResetHandle(m_pCurl)) return CURLE_FAILED_INIT;
+  worker->setTransferPosition(first);
   const HeaderList headers = MakeHeaderList({kUserAgentLine});
   const CURLcode code = CurlOptions(m_pCurl)
                             .VerifyTls()

@@ -25,8 +25,9 @@ class CLibcurlTool {
   CLibcurlTool(const CLibcurlTool&) = delete;
   CLibcurlTool& operator=(const CLibcurlTool&) = delete;
 
-  // Fetches bytes first..last of `url` into the worker's package file at its
-  // current task's DownloadedPos. The task must not change meanwhile.
+  // Fetches bytes first..last of `url` into the worker's package file from
+  // offset `first` on (the caller passes the task's DownloadedPos). The task
+  // must not change meanwhile.
   CURLcode httpDownloadContent(const std::string& url, std::int64_t first, std::int64_t last,
                                DownloadWorker* worker);
 

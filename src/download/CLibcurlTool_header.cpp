@@ -84,7 +84,8 @@ bool TotalMatches(std::string_view line, const CTask& task) {
 std::size_t CLibcurlTool::HeaderCallback(char* line, std::size_t size, std::size_t count,
                                          void* worker) {
   const std::size_t received = size * count;
-  CTask* task = worker ? static_cast<DownloadWorker*>(worker)->currentTask() : nullptr;
+  auto* owner = static_cast<DownloadWorker*>(worker);
+  CTask* task = owner ? owner->currentTask() : nullptr;
   if (!line || !task) return received;
   const std::string_view text(line, received);
 
@@ -106,8 +107,8 @@ std::size_t CLibcurlTool::HeaderCallback(char* line, std::size_t size, std::size
     }
     if (isContentRange && !TotalMatches(text, *task)) return 0;
   }
-  if (isContentRange && !StartsAt(text, task->DownloadedPos.load())) {
-    LOG(INFO) << " HeaderCallback error4: " << task->DownloadedPos.load() << " != " << text;
+  if (isContentRange && !StartsAt(text, owner->transferPosition())) {
+    LOG(INFO) << " HeaderCallback error4: " << owner->transferPosition() << " != " << text;
     return 0;
   }
   return received;

@@ -26,40 +26,34 @@ std::size_t WriteAt(int fd, const char* data, std::size_t size, std::int64_t pos
   return done;
 }
 
-struct WriteOutcome {
-  std::size_t written = 0;
-  bool heldBack = false;
-};
-
 // A task is complete when DownloadedPos equals EndPos. For the final task
 // EndPos is the file length, one past its last byte; for any other task it
 // is the last byte itself, so there DownloadedPos == EndPos would also read
-// "one byte missing". That position is never stored: the byte before EndPos
-// is given back and fetched again with the last one.
-WriteOutcome WriteChunk(const char* data, std::size_t count, CTask& task, std::FILE* file) {
-  const std::int64_t position = task.DownloadedPos.load();
+// "all but the last byte". The transfer goes on writing at its own position;
+// only the recorded DownloadedPos stays at EndPos - 1 until EndPos's byte is
+// in, so a transfer cut just before it is fetched again with its last bytes.
+std::size_t WriteChunk(const char* data, std::size_t count, CTask& task, std::int64_t& position,
+                       std::FILE* file) {
   const std::int64_t end = task.EndPos;
+  if (task.DownloadedPos.load() == end) return 0;  // complete: what comes now is not the task's
   const bool finalTask = task.contentLength > 0 && end >= task.contentLength;
   // With an unknown file length a task cannot tell whether it is the final one.
   const bool guardLastByte = task.contentLength > 0 && !finalTask;
   const std::int64_t stop = finalTask ? end : end + 1;  // one past the task's last byte
 
-  const std::int64_t room = position >= end ? 0 : stop - position;
+  const std::int64_t room = std::max<std::int64_t>(0, stop - position);
   const auto wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(count)));
-  WriteOutcome outcome;
-  if (wanted > 0) outcome.written = WriteAt(fileno(file), data, wanted, position);
-  const std::int64_t reached = position + static_cast<std::int64_t>(outcome.written);
-  if (reached == stop) {
+  const std::size_t written = wanted > 0 ? WriteAt(fileno(file), data, wanted, position) : 0;
+  position += static_cast<std::int64_t>(written);
+  if (position == stop) {
     task.DownloadedPos.store(end);
-  } else if (guardLastByte && reached == end && outcome.written > 0) {
+  } else if (guardLastByte && position == end) {
     task.DownloadedPos.store(end - 1);
-    outcome.written -= 1;
-    outcome.heldBack = true;
   } else {
-    task.DownloadedPos.store(reached);
+    task.DownloadedPos.store(position);
   }
-  return outcome;
+  return written;
 }
 
 }  // namespace
@@ -74,16 +68,13 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     LOG(INFO) << " downloadFunc: no task or package file, transfer stopped";
     return 0;
   }
-  WriteOutcome outcome;
-  outcome = WriteChunk(data, received, *task, file);
-  if (outcome.written != received) {
+  std::int64_t position = owner->transferPosition();
+  const std::size_t written = WriteChunk(data, received, *task, position, file);
+  owner->setTransferPosition(position);
+  if (written != received) {
     LOG(INFO) << " Write Error. Task id：" << task->TaskId.load()
               << " Download to:" << task->DownloadedPos.load() << " Receive:" << received
-              << " Write:" << outcome.written << " Task EndPos:" << task->EndPos;
+              << " Write:" << written << " Task EndPos:" << task->EndPos;
   }
-  if (outcome.heldBack) {
-    LOG(INFO) << " Task id：" << task->TaskId.load()
-              << " stopped one byte before EndPos; the rest comes with a later request";
-  }
-  return outcome.written;
+  return written;
 }

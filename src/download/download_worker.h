@@ -1,7 +1,9 @@
 #pragma once
 // What the download callbacks need from the worker thread that runs the
-// transfer: its current task and the package file all workers share.
+// transfer: its current task, the package file all workers share, and where
+// the running transfer puts its next byte.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "download/CTask.h"
@@ -11,6 +13,16 @@ class DownloadWorker {
   virtual CTask* currentTask() = 0;
   virtual std::FILE* packageFile() = 0;
 
+  // Kept apart from the task's DownloadedPos, which stays one byte behind
+  // while only a non-final task's last byte is missing (see the write
+  // callback). Set to the first offset asked for when a transfer starts;
+  // used by the worker's own thread only.
+  std::int64_t transferPosition() const { return transferPosition_; }
+  void setTransferPosition(std::int64_t position) { transferPosition_ = position; }
+
  protected:
   ~DownloadWorker() = default;
+
+ private:
+  std::int64_t transferPosition_ = 0;
 };

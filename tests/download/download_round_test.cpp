@@ -109,6 +109,16 @@ TEST_F(DownloadRoundTest, DownloadsEveryRangeThenFindsThePackageComplete) {
   EXPECT_EQ(PackageBytes(), content);
 }
 
+// Every answer's last byte comes on its own, so the chunk before it ends
+// just short of a non-final task's EndPos: no task may fail for it.
+TEST_F(DownloadRoundTest, AChunkEndingJustBeforeATasksLastByteCompletesTheRoundAtOnce) {
+  const std::string content = Content(13 * 1048576 + 5, 7);  // tasks 1 and 2 non-final
+  server_.ServeFile("/apart/package.exe", content, {.lastBytesApart = 1});
+  EXPECT_EQ(Round("/apart/package.exe"), kDownloadOk);
+  EXPECT_EQ(RangeRequests(), 3u);  // one per 4 MiB task
+  EXPECT_TRUE(PackageBytes() == content);
+}
+
 TEST_F(DownloadRoundTest, ResumesAcrossRoundsWhenEveryResponseIsCutShort) {
   const std::string content = Content(9 * 1048576 + 77, 2);
   server_.ServeFile("/cut/package.exe", content, {.cutAfterBytes = 1048576 + 17});

@@ -29,6 +29,7 @@ TEST_P(HeaderLineTest, Handles) {
   test::TestWorker worker{test::SharedFile()};
   worker.Assign(1, 0, 4194303, c.contentLength);
   worker.task.DownloadedPos = c.downloadedPos;
+  worker.setTransferPosition(c.downloadedPos);
   worker.task.probeCdnStatus = c.probeCdnStatus;
   test::LogCapture log;
   for (std::size_t i = 0; i < c.lines.size(); ++i) {

@@ -141,31 +141,47 @@ INSTANTIATE_TEST_SUITE_P(
         MisbehaviourCase{"Unavailable", {.failFirstRequests = 1}, " HeaderCallback error3: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CutCase {
+  std::int64_t cutAfterBytes;
+  std::int64_t reached;  // DownloadedPos after the cut
+};
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.cutAfterBytes; }
+
 class CutConnectionTest : public RangedDownloadTest,
-                          public ::testing::WithParamInterface<std::int64_t> {};
+                          public ::testing::WithParamInterface<CutCase> {};
 
 // A cut leaves the task incomplete with what it has; the next request goes
 // on from DownloadedPos and completes it.
 TEST_P(CutConnectionTest, ResumesWhereItStopped) {
-  server_.ServeFile("/pkg.zip", content_, {.cutAfterBytes = GetParam()});
+  const CutCase& c = GetParam();
+  server_.ServeFile("/pkg.zip", content_, {.cutAfterBytes = c.cutAfterBytes});
   EXPECT_NE(DownloadMiddleTask(server_.url("/pkg.zip")), CURLE_OK);
   EXPECT_FALSE(worker_->complete());
-  const std::int64_t reached = worker_->task.DownloadedPos.load();
-  EXPECT_GT(reached, 1000);
-  EXPECT_LE(reached, 1000 + GetParam());
-  EXPECT_EQ(Package().substr(1000, reached - 1000), content_.substr(1000, reached - 1000));
+  EXPECT_EQ(worker_->task.DownloadedPos.load(), c.reached);
+  EXPECT_EQ(Package().substr(1000, c.reached - 1000), content_.substr(1000, c.reached - 1000));
 
   server_.ServeFile("/pkg.zip", content_);
   server_.ClearRequests();
   EXPECT_EQ(DownloadMiddleTask(server_.url("/pkg.zip")), CURLE_OK);
   EXPECT_TRUE(worker_->complete());
   EXPECT_EQ(server_.requests().at(0).headers.at("range"),
-            "bytes=" + std::to_string(reached) + "-1999");
+            "bytes=" + std::to_string(c.reached) + "-1999");
   EXPECT_EQ(Package(), Untouched(1000) + content_.substr(1000, 1000) + Untouched(3000));
 }
 
-// 999 is one byte short of the task's 1000.
-INSTANTIATE_TEST_SUITE_P(RangedDownload, CutConnectionTest, ::testing::Values(400, 999));
+// 999 bytes are all but EndPos's own: recording EndPos would read as
+// complete, so the task records the byte before and fetches two again.
+INSTANTIATE_TEST_SUITE_P(RangedDownload, CutConnectionTest,
+                         ::testing::Values(CutCase{400, 1400}, CutCase{999, 1998}));
+
+// The last byte of the range arrives as a chunk of its own.
+TEST_F(RangedDownloadTest, AChunkEndingJustBeforeEndPosDoesNotStopTheTransfer) {
+  server_.ServeFile("/pkg.zip", content_, {.lastBytesApart = 1});
+  EXPECT_EQ(DownloadMiddleTask(server_.url("/pkg.zip")), CURLE_OK);
+  EXPECT_TRUE(worker_->complete());
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(Package(), Untouched(1000) + content_.substr(1000, 1000) + Untouched(3000));
+}
 
 TEST(RangedDownloadWithoutHandleTest, FailsWithInitError) {
   CLibcurlTool tool(nullptr);

@@ -30,6 +30,7 @@ class TestWorker final : public DownloadWorker {
     task.EndPos = end;
     task.DownloadedPos = start;
     task.contentLength = length;
+    setTransferPosition(start);
   }
   bool complete() const { return task.DownloadedPos.load() == task.EndPos; }
 

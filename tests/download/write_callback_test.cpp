@@ -29,10 +29,11 @@ std::size_t Feed(test::TestWorker& worker, std::int64_t from, std::size_t count)
 struct ChunkCase {
   const char* name;
   std::int64_t start, end, length;  // the task
-  std::int64_t position;            // DownloadedPos before the chunk
+  std::int64_t position;            // the transfer's position before the chunk
   std::size_t chunk;                // bytes received from `position`
   std::size_t written;              // returned
   std::int64_t after;               // DownloadedPos after the chunk
+  std::int64_t recorded = -1;       // DownloadedPos before the chunk; -1: `position`
 };
 void PrintTo(const ChunkCase& c, std::ostream* out) { *out << c.name; }
 
@@ -45,7 +46,8 @@ TEST_P(ChunkTest, WritesOnlyTheTasksBytes) {
   test::WriteFile(path, std::string(kContent.size(), '.'));
   test::TestWorker worker(test::OpenPackage(path, "r+b"));
   worker.Assign(1, c.start, c.end, c.length);
-  worker.task.DownloadedPos = c.position;
+  worker.task.DownloadedPos = c.recorded < 0 ? c.position : c.recorded;
+  worker.setTransferPosition(c.position);
 
   EXPECT_EQ(Feed(worker, c.position, c.chunk), c.written);
   EXPECT_EQ(worker.task.DownloadedPos.load(), c.after);
@@ -73,14 +75,33 @@ INSTANTIATE_TEST_SUITE_P(DownloadFunc, ChunkTest,
                              ChunkCase{"FinalTaskInPlainBranch", 10, 20, 20, 10, 10, 10, 20},
                              ChunkCase{"FinalTaskIgnoresBytesPastFileEnd", 10, 20, 20, 15, 8, 5,
                                        20},
-                             // Would rest at EndPos with EndPos's own byte missing, which reads
-                             // as complete; the byte before is given back instead.
-                             ChunkCase{"OneByteShortOfNonFinalTask", 0, 9, 20, 0, 9, 8, 8},
-                             ChunkCase{"LastTwoBytesAfterGivingBack", 0, 9, 20, 8, 2, 2, 9},
+                             // All but EndPos's own byte: the chunk is taken whole, but
+                             // DownloadedPos == EndPos would read as complete, so it records
+                             // the byte before until EndPos's byte comes.
+                             ChunkCase{"EndingJustBeforeEndPosByte", 0, 9, 20, 0, 9, 9, 8},
+                             ChunkCase{"EndPosByteAloneCompletes", 0, 9, 20, 9, 1, 1, 9, 8},
+                             ChunkCase{"EndPosByteAndMoreCompletes", 0, 9, 20, 9, 4, 1, 9, 8},
+                             // A later request for the last two bytes, after a cut.
+                             ChunkCase{"LastTwoBytesInALaterRequest", 0, 9, 20, 8, 2, 2, 9},
                              // Without the file length a task cannot know it is not the final one.
                              ChunkCase{"UnknownLengthTrustsThePosition", 0, 9, 0, 0, 9, 9, 9},
                              ChunkCase{"CompleteTaskTakesNoMore", 0, 9, 20, 9, 3, 0, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A chunk boundary right before EndPos inside one transfer: nothing is
+// given back, so libcurl carries on and the next chunk completes the task.
+TEST(DownloadFuncTest, ChunkBoundaryBeforeEndPosKeepsTheTransferGoing) {
+  test::TempDir dir;
+  const std::string path = dir.File("package.bin");
+  test::TestWorker worker(test::OpenPackage(path));
+  worker.Assign(1, 0, 9, 20);
+  EXPECT_EQ(Feed(worker, 0, 9), 9u);
+  EXPECT_FALSE(worker.complete());
+  EXPECT_EQ(Feed(worker, 9, 5), 1u);  // the rest belongs to the next task
+  EXPECT_TRUE(worker.complete());
+  std::fflush(worker.packageFile());
+  EXPECT_EQ(test::ReadFile(path), kContent.substr(0, 10));
+}
 
 TEST(DownloadFuncTest, LogsWhatWasNotWritten) {
   test::TempDir dir;
