@@ -2,7 +2,13 @@
 
 #include <easylogging++.h>
 
-CDownloadThread::CDownloadThread(std::FILE* packageFile) : packageFile_(packageFile) {}
+CDownloadThread::CDownloadThread(std::FILE* packageFile)
+    : CDownloadThread(packageFile, curl_easy_init()) {}
+
+CDownloadThread::CDownloadThread(std::FILE* packageFile, CURL* curl)
+    : packageFile_(packageFile), curl_(curl) {
+  if (!curl) LOG(INFO) << "  m_pCurl init error !!!";
+}
 
 // The thread uses curl_ until it ends.
 CDownloadThread::~CDownloadThread() { endThread(); }

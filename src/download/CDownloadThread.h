@@ -12,6 +12,9 @@ class CDownloadThread : public CThread, public DownloadWorker {
  public:
   // The file is not owned.
   explicit CDownloadThread(std::FILE* packageFile);
+  // Takes over `curl`, which may be null: every request of the worker then
+  // fails and its tasks wait for a later round.
+  CDownloadThread(std::FILE* packageFile, CURL* curl);
   ~CDownloadThread() override;
 
   // One request for the current task, which ends done (1) or failed (2); 1.

@@ -1,6 +1,7 @@
 #pragma once
 // The download pool: opens the package file once per round and starts the
-// workers that all write into it, serialised by "mutex_for_downloadthread".
+// workers that all write into it side by side, each with positional writes
+// at its own task's offsets, so they need no lock.
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 // A named mutex shared by the threads of this process, standing in for
 // CreateMutex / WaitForSingleObject / ReleaseMutex on names such as
-// "mutex_for_downloadthread".
+// "UserLogGA4Mutex".
 //
 // Like the Windows mutex it is recursive: the owning thread may lock again
 // and must unlock as often. Differences: the name is visible in this process

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "download/CDownloadThread.h"
 #include "download/CDownloadThreadManager.h"
 #include "fixtures/child_process.h"
 #include "fixtures/fault_http_server.h"
@@ -88,6 +89,27 @@ TEST_F(WorkerPoolTest, FailedRequestsMarkTheTaskFailedAndCountIt) {
   EXPECT_EQ(tasks[0]->DownloadedPos, 600);
   EXPECT_TRUE(test::ReadFile(path_) == content_.substr(0, 600));
   EXPECT_EQ(tasks[1]->DownloadedPos, tasks[1]->StartPos);
+}
+
+// A worker whose libcurl handle could not be made fails its tasks without
+// a request; a later round gives them to another worker.
+TEST_F(WorkerPoolTest, AWorkerWithoutEasyHandleFailsItsTask) {
+  server_.ServeFile("/pkg.bin", content_);
+  const auto tasks = Tasks(kLength);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path_.c_str(), "w+b"),
+                                                             &std::fclose);
+  ASSERT_TRUE(file);
+  test::LogCapture log;
+  CDownloadThread worker(file.get(), nullptr);
+  EXPECT_TRUE(test::Logged(log, "  m_pCurl init error !!!"));
+  ASSERT_EQ(worker.init(), 1);
+  worker.doTask(tasks[0].get());
+  ASSERT_TRUE(test::WaitUntil([&] { return worker.state() == CThread::kIdle; }));
+  EXPECT_EQ(tasks[0]->TaskStatus, 2);
+  EXPECT_EQ(tasks[0]->RequestTimes, 1);
+  EXPECT_EQ(tasks[0]->DownloadedPos, 0);
+  EXPECT_TRUE(test::Logged(log, " curl easy init fail !!!"));
+  EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(WorkerPoolTest, StopWhileIdleEndsEveryThreadPromptly) {

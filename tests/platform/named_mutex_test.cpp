@@ -18,7 +18,7 @@ bool LockElsewhere(const std::shared_ptr<NamedMutex>& mutex, std::uint32_t timeo
 }
 
 TEST(NamedMutex, RecursiveForTheOwnerExclusiveForOthers) {
-  auto mutex = NamedMutex::Open(L"mutex_for_downloadthread");
+  auto mutex = NamedMutex::Open(L"UserLogGA4Mutex");
   ASSERT_TRUE(mutex->Lock());
   ASSERT_TRUE(mutex->Lock(0));  // recursion, not a deadlock
   EXPECT_FALSE(LockElsewhere(mutex, 50));
