@@ -63,6 +63,16 @@ std::string WithoutTrailingSlash(std::string url) {
   return url;
 }
 
+// An empty element names nothing.
+std::vector<std::string> SigningAnchors(const tinyxml2::XMLElement& root) {
+  std::vector<std::string> anchors;
+  for (const tinyxml2::XMLElement* anchor = root.FirstChildElement("SigningAnchor"); anchor;
+       anchor = anchor->NextSiblingElement("SigningAnchor")) {
+    if (anchor->GetText()) anchors.emplace_back(anchor->GetText());
+  }
+  return anchors;
+}
+
 }  // namespace
 
 Endpoints GetEndpoints() {
@@ -92,6 +102,7 @@ bool LoadEndpointsXml(std::string_view xml, std::string* error) {
   if (const tinyxml2::XMLElement* anchor = root->FirstChildElement("TrustAnchor")) {
     loaded.trustAnchorPem = anchor->GetText() ? anchor->GetText() : "";
   }
+  if (root->FirstChildElement("SigningAnchor")) loaded.signingAnchorPems = SigningAnchors(*root);
   std::lock_guard<std::mutex> guard(Lock());
   Current() = std::move(loaded);
   return true;

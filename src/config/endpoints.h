@@ -7,12 +7,17 @@
 //   <Endpoints>
 //     <Endpoint name="update_server" url="http://127.0.0.1:18081"/>
 //     <TrustAnchor>-----BEGIN CERTIFICATE----- ...</TrustAnchor>
+//     <SigningAnchor>-----BEGIN CERTIFICATE----- ...</SigningAnchor>
 //   </Endpoints>
+//
+// The TrustAnchor vouches for HTTPS servers only; packages are trusted only
+// under the SigningAnchors (any number), which vouch for nothing else.
 //
 // Set once at start-up, before other threads run; read from any thread.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Endpoints {
   std::string updateServer;            // update server, international host
@@ -27,6 +32,7 @@ struct Endpoints {
   std::string supportService;          // feedback and tool queries
   std::string geolocation;             // IP geolocation
   std::string trustAnchorPem;          // an extra CA for HTTPS, empty when none
+  std::vector<std::string> signingAnchorPems;  // the CAs for packages, one PEM each
 };
 
 Endpoints GetEndpoints();
@@ -36,7 +42,7 @@ Endpoints GetEndpoints();
 // `error` set.
 bool LoadEndpointsXml(std::string_view xml, std::string* error);
 
-// Every service at `baseUrl`; the trust anchor stays.
+// Every service at `baseUrl`; the anchors stay.
 void PointAllEndpointsAt(std::string_view baseUrl);
 
 // Back to the compiled-in defaults.

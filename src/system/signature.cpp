@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,15 @@ bool AddPemAnchors(X509_STORE* store, const std::string& pem) {
   return any;
 }
 
+// The package-signing anchors only: false when none holds a certificate.
+bool AddSigningAnchors(X509_STORE* store, const std::string& extraAnchorPem) {
+  bool any = AddPemAnchors(store, extraAnchorPem);
+  for (const std::string& pem : GetEndpoints().signingAnchorPems) {
+    any = AddPemAnchors(store, pem) || any;
+  }
+  return any;
+}
+
 enum class Outcome { kVerified, kNotSigned, kBroken, kNotTrusted, kBadDigest };
 
 Outcome Check(const std::wstring& path, const std::string& extraAnchorPem) {
@@ -165,17 +175,16 @@ Outcome Check(const std::wstring& path, const std::string& extraAnchorPem) {
 
   Owned<X509_STORE, X509_STORE_free> store(X509_STORE_new());
   if (!store) return Outcome::kBroken;
-  X509_STORE_set_default_paths(store.get());
-  AddPemAnchors(store.get(), GetEndpoints().trustAnchorPem);
-  AddPemAnchors(store.get(), extraAnchorPem);
+  const bool anchored = AddSigningAnchors(store.get(), extraAnchorPem);
   ERR_clear_error();
+  if (!anchored) return Outcome::kNotTrusted;
   OwnedCertificates carried(CMS_get1_certs(cms.get()));
   for (int i = 0; i < sk_CMS_SignerInfo_num(signers); ++i) {
     X509* signer = nullptr;
     CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(signers, i), nullptr, &signer, nullptr,
                              nullptr);
     Owned<X509_STORE_CTX, X509_STORE_CTX_free> context(X509_STORE_CTX_new());
-    if (!signer || !context ||
+    if (!signer || !AllowsCodeSigning(signer) || !context ||
         X509_STORE_CTX_init(context.get(), store.get(), signer, carried.get()) != 1 ||
         X509_verify_cert(context.get()) != 1) {
       ERR_clear_error();
@@ -204,6 +213,14 @@ bool ReadAt(int fd, std::uint64_t offset, char* out, std::size_t size) {
     offset += static_cast<std::uint64_t>(got);
   }
   return true;
+}
+
+bool AllowsCodeSigning(x509_st* certificate) {
+  if (!certificate) return false;
+  const std::uint32_t flags = X509_get_extension_flags(certificate);
+  if (flags & EXFLAG_INVALID) return false;
+  if (!(flags & EXFLAG_XKUSAGE)) return true;
+  return (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
 }
 
 bio_st* NewFileRangeBio(int fd, std::uint64_t length) {

@@ -4,13 +4,17 @@
 //
 // Linux: the signature is a detached CMS SignedData appended to the file in
 // the kernel's module-signature layout (system/module_signature.h). It
-// verifies when it matches the bytes before it and its signer chains to the
-// system CA store, the endpoints' trust anchor or an anchor of the caller.
+// verifies when it matches the bytes before it, its signer chains to one of
+// the package-signing anchors (the endpoints' SigningAnchors or an anchor of
+// the caller) and the signer's certificate allows code signing. The system's
+// TLS store and the endpoints' TLS TrustAnchor vouch for web servers, not
+// for programs, and are never used here.
 
 #include <cstdint>
 #include <string>
 
 struct bio_st;
+struct x509_st;
 
 // The HRESULTs the Windows check gives for the outcomes the table tells apart.
 inline constexpr std::uint32_t kSignatureVerified = 0;
@@ -25,7 +29,7 @@ struct SignatureCheck {
 };
 
 // The result and message without logging; `extraAnchorPem` may hold any
-// number of PEM certificates, or nothing.
+// number of PEM certificates (signing anchors for this check), or nothing.
 SignatureCheck CheckEmbeddedSignature(const std::wstring& path, const std::string& extraAnchorPem);
 
 // A read-only BIO over the first `length` bytes of the open descriptor `fd`
@@ -33,6 +37,10 @@ SignatureCheck CheckEmbeddedSignature(const std::wstring& path, const std::strin
 // frees it and keeps `fd` open meanwhile. Lets the signed bytes stream
 // through CMS without loading large packages.
 bio_st* NewFileRangeBio(int fd, std::uint64_t length);
+
+// True when the certificate has no extended key usage extension or one that
+// includes code signing (anyExtendedKeyUsage alone does not).
+bool AllowsCodeSigning(x509_st* certificate);
 
 // Reads exactly `size` bytes at `offset` of the open descriptor `fd`.
 bool ReadAt(int fd, std::uint64_t offset, char* out, std::size_t size);

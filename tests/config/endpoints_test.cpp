@@ -19,6 +19,7 @@ TEST_F(EndpointsTest, DefaultsAreHttpsBaseUrls) {
     EXPECT_FALSE(url->ends_with("/")) << *url;
   }
   EXPECT_TRUE(e.trustAnchorPem.empty());
+  EXPECT_TRUE(e.signingAnchorPems.empty());
 }
 
 TEST_F(EndpointsTest, TheSkinOverridesWhatItNames) {
@@ -39,6 +40,32 @@ TEST_F(EndpointsTest, TheSkinOverridesWhatItNames) {
   EXPECT_EQ(e.geolocation, "https://geo.brisko.example");  // no url: kept
   EXPECT_EQ(e.productAlert, "https://alert.brisko.example");
   EXPECT_EQ(e.trustAnchorPem, "PEM");
+}
+
+// Package-signing anchors never mix with the HTTPS one; empty elements name nothing.
+TEST_F(EndpointsTest, SigningAnchorsAreKeptApartFromTheTrustAnchor) {
+  std::string error;
+  ASSERT_TRUE(
+      LoadEndpointsXml("<Endpoints>"
+                       "<SigningAnchor>FIRST</SigningAnchor>"
+                       "<TrustAnchor>TLS</TrustAnchor>"
+                       "<SigningAnchor/>"
+                       "<SigningAnchor>SECOND</SigningAnchor>"
+                       "</Endpoints>",
+                       &error))
+      << error;
+  EXPECT_EQ(GetEndpoints().signingAnchorPems, (std::vector<std::string>{"FIRST", "SECOND"}));
+  EXPECT_EQ(GetEndpoints().trustAnchorPem, "TLS");
+
+  // A document without any keeps them, and so does pointing the services elsewhere.
+  ASSERT_TRUE(LoadEndpointsXml("<Endpoints><TrustAnchor>OTHER</TrustAnchor></Endpoints>", &error));
+  PointAllEndpointsAt("http://127.0.0.1:9");
+  EXPECT_EQ(GetEndpoints().signingAnchorPems, (std::vector<std::string>{"FIRST", "SECOND"}));
+  EXPECT_EQ(GetEndpoints().trustAnchorPem, "OTHER");
+
+  ASSERT_TRUE(
+      LoadEndpointsXml("<Endpoints><SigningAnchor>THIRD</SigningAnchor></Endpoints>", &error));
+  EXPECT_EQ(GetEndpoints().signingAnchorPems, std::vector<std::string>{"THIRD"});
 }
 
 TEST_F(EndpointsTest, ADocumentThatDoesNotParseChangesNothing) {

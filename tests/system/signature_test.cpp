@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/cms.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "config/endpoints.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/run_command.h"
+#include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "platform/utf8.h"
 
@@ -57,9 +60,10 @@ struct Identity {
 };
 
 // A certificate for `commonName`, issued by `issuer` or by itself when null,
-// for a new key or for the key of `sameKeyAs` (a cross-signed twin).
+// for a new key or for the key of `sameKeyAs` (a cross-signed twin), with
+// the extended key usage `usage` (OpenSSL's text form) when not null.
 Identity MakeIdentity(const char* commonName, const Identity* issuer, bool isCa,
-                      const Identity* sameKeyAs = nullptr) {
+                      const Identity* sameKeyAs = nullptr, const char* usage = nullptr) {
   if (sameKeyAs) Require(EVP_PKEY_up_ref(sameKeyAs->key.get()) == 1, "key reference");
   Identity made{Owned<EVP_PKEY, EVP_PKEY_free>(sameKeyAs ? sameKeyAs->key.get() : EVP_EC_gen("P-256")),
                 Owned<X509, X509_free>(X509_new())};
@@ -81,10 +85,11 @@ Identity MakeIdentity(const char* commonName, const Identity* issuer, bool isCa,
   X509V3_CTX context;
   X509V3_set_ctx_nodb(&context);
   X509V3_set_ctx(&context, issuerCert, cert, nullptr, nullptr, 0);
-  const std::pair<int, const char*> extensions[] = {
+  std::vector<std::pair<int, const char*>> extensions = {
       {NID_basic_constraints, isCa ? "critical,CA:TRUE" : "critical,CA:FALSE"},
       {NID_key_usage, isCa ? "critical,keyCertSign" : "critical,digitalSignature"},
       {NID_subject_key_identifier, "hash"}};
+  if (usage) extensions.emplace_back(NID_ext_key_usage, usage);
   for (const auto& [nid, value] : extensions) {
     Owned<X509_EXTENSION, X509_EXTENSION_free> extension(
         X509V3_EXT_conf_nid(nullptr, &context, nid, value));
@@ -132,7 +137,15 @@ const std::string kContent = "#!/bin/sh\necho package payload\n" + std::string(7
 struct Certificates {
   Identity ca = MakeIdentity("signature test CA", nullptr, true);
   Identity intermediate = MakeIdentity("signature test intermediate", &ca, true);
-  Identity signer = MakeIdentity("signature test signer", &ca, false);
+  Identity signer = MakeIdentity("signature test signer", &ca, false);  // no extended key usage
+  Identity codeSigner =
+      MakeIdentity("signature test code signer", &ca, false, nullptr, "codeSigning");
+  Identity webServer = MakeIdentity("signature test web server", &ca, false, nullptr, "serverAuth");
+  Identity webAndCode =
+      MakeIdentity("signature test web and code", &ca, false, nullptr, "serverAuth,codeSigning");
+  Identity anyUsage =
+      MakeIdentity("signature test any usage", &ca, false, nullptr, "anyExtendedKeyUsage");
+  Identity otherCa = MakeIdentity("signature test other CA", nullptr, true);
   Identity leaf = MakeIdentity("signature test leaf", &intermediate, false);
   Identity stranger = MakeIdentity("signature test stranger", nullptr, false);
   // Two CAs that cross-sign each other, neither trusted: loopA is issued by
@@ -175,8 +188,10 @@ std::filesystem::path WriteFile(const test::TempDir& dir, const std::string& byt
 }
 
 const Case kCases[] = {
-    {"valid with the endpoints' anchor",
-     [](const test::TempDir& d) { return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().signer))); },
+    {"valid with the endpoints' signing anchor",
+     [](const test::TempDir& d) {
+       return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().signer)));
+     },
      Anchor::kEndpoints, kSignatureVerified, kVerified},
     {"valid through a carried intermediate, caller's anchor",
      [](const test::TempDir& d) {
@@ -184,13 +199,19 @@ const Case kCases[] = {
      },
      Anchor::kCaller, kSignatureVerified, kVerified},
     {"intermediate not carried",
-     [](const test::TempDir& d) { return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().leaf))); },
+     [](const test::TempDir& d) {
+       return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().leaf)));
+     },
      Anchor::kCaller, kTrustSubjectNotTrusted, kNotTrusted},
     {"valid signature without any extra anchor",
-     [](const test::TempDir& d) { return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().signer))); },
+     [](const test::TempDir& d) {
+       return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().signer)));
+     },
      Anchor::kNone, kTrustSubjectNotTrusted, kNotTrusted},
     {"signed by an untrusted key",
-     [](const test::TempDir& d) { return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().stranger))); },
+     [](const test::TempDir& d) {
+       return WriteFile(d, Signed(kContent, SignDer(kContent, Certs().stranger)));
+     },
      Anchor::kEndpoints, kTrustSubjectNotTrusted, kNotTrusted},
     {"chain loop of two cross-signed CAs",
      [](const test::TempDir& d) {
@@ -239,21 +260,24 @@ const Case kCases[] = {
      Anchor::kEndpoints, kTrustNoSignature, kUnknown},
     {"empty file", [](const test::TempDir& d) { return WriteFile(d, ""); }, Anchor::kEndpoints,
      kTrustNoSignature, kNotSigned},
-    {"only the magic",
-     [](const test::TempDir& d) { return WriteFile(d, std::string(kMagic)); }, Anchor::kEndpoints,
-     kTrustNoSignature, kNotSigned},
+    {"only the magic", [](const test::TempDir& d) { return WriteFile(d, std::string(kMagic)); },
+     Anchor::kEndpoints, kTrustNoSignature, kNotSigned},
     {"directory", [](const test::TempDir& d) { return d.path(); }, Anchor::kEndpoints,
      kTrustNoSignature, kNotSigned},
     {"missing path", [](const test::TempDir& d) { return d.path() / "missing.run"; },
      Anchor::kEndpoints, kTrustNoSignature, kNotSigned},
 };
 
+std::string SigningAnchor(const Identity& ca) {
+  return "<SigningAnchor>" + ca.CertPem() + "</SigningAnchor>";
+}
+
 class SignatureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(LoadEndpointsXml(
-        "<Endpoints><TrustAnchor>" + Certs().ca.CertPem() + "</TrustAnchor></Endpoints>", &error))
+    ASSERT_TRUE(
+        LoadEndpointsXml("<Endpoints>" + SigningAnchor(Certs().ca) + "</Endpoints>", &error))
         << error;
   }
   void TearDown() override { ResetEndpoints(); }
@@ -293,6 +317,95 @@ TEST_F(SignatureTest, MessageIsCutAt256Characters) {
   const SignatureCheck check = CheckEmbeddedSignature(platform::FromUtf8(file.string()), {});
   EXPECT_EQ(check.result, kTrustNoSignature);
   EXPECT_EQ(check.message, Format(kNotSigned, file.string()).substr(0, 256));
+}
+
+// Who may vouch for a package's signer, and for which signers.
+struct TrustCase {
+  const char* name;
+  const Identity& (*signer)();
+  std::string (*endpoints)();  // the children of <Endpoints>
+  bool caInSystemStore;        // the system's TLS store holds the signer's CA
+  bool verified;
+};
+
+const TrustCase kTrustCases[] = {
+    {"code signer under the signing anchor", []() -> const Identity& { return Certs().codeSigner; },
+     [] { return SigningAnchor(Certs().ca); }, false, true},
+    {"signer without extended key usage", []() -> const Identity& { return Certs().signer; },
+     [] { return SigningAnchor(Certs().ca); }, false, true},
+    {"web server that may also sign code", []() -> const Identity& { return Certs().webAndCode; },
+     [] { return SigningAnchor(Certs().ca); }, false, true},
+    {"web server certificate", []() -> const Identity& { return Certs().webServer; },
+     [] { return SigningAnchor(Certs().ca); }, false, false},
+    {"any extended key usage but code signing",
+     []() -> const Identity& { return Certs().anyUsage; }, [] { return SigningAnchor(Certs().ca); },
+     false, false},
+    {"chains only to the TLS trust anchor", []() -> const Identity& { return Certs().codeSigner; },
+     [] { return "<TrustAnchor>" + Certs().ca.CertPem() + "</TrustAnchor>"; }, false, false},
+    {"chains only to the system store", []() -> const Identity& { return Certs().codeSigner; },
+     [] { return std::string(); }, true, false},
+    {"chains to the system store, another signing anchor",
+     []() -> const Identity& { return Certs().codeSigner; },
+     [] { return SigningAnchor(Certs().otherCa); }, true, false},
+    {"no anchor named", []() -> const Identity& { return Certs().codeSigner; },
+     [] { return std::string(); }, false, false},
+    {"empty signing anchor", []() -> const Identity& { return Certs().codeSigner; },
+     [] { return std::string("<SigningAnchor/>"); }, false, false},
+    {"signing anchor that is no certificate",
+     []() -> const Identity& { return Certs().codeSigner; },
+     [] { return std::string("<SigningAnchor>not a PEM</SigningAnchor>"); }, false, false},
+    {"two signing anchors, the second matches",
+     []() -> const Identity& { return Certs().codeSigner; },
+     [] { return SigningAnchor(Certs().otherCa) + SigningAnchor(Certs().ca); }, false, true},
+    {"two signing anchors, the first matches",
+     []() -> const Identity& { return Certs().codeSigner; },
+     [] { return SigningAnchor(Certs().ca) + SigningAnchor(Certs().otherCa); }, false, true},
+};
+
+// What OpenSSL's default paths (the system's TLS store) make of `signer`.
+bool SystemStoreVouchesFor(const Identity& signer) {
+  Owned<X509_STORE, X509_STORE_free> store(X509_STORE_new());
+  Owned<X509_STORE_CTX, X509_STORE_CTX_free> context(X509_STORE_CTX_new());
+  const bool ok =
+      store && context && X509_STORE_set_default_paths(store.get()) == 1 &&
+      X509_STORE_CTX_init(context.get(), store.get(), signer.cert.get(), nullptr) == 1 &&
+      X509_verify_cert(context.get()) == 1;
+  ERR_clear_error();
+  return ok;
+}
+
+TEST_F(SignatureTest, OnlyTheSigningAnchorsVouchAndOnlyForCodeSigners) {
+  test::TempDir dir;
+  const std::string systemCa = dir.Write("system/ca.pem", Certs().ca.CertPem()).string();
+  const std::string emptyDir = dir.Write("empty/.keep", "").parent_path().string();
+  for (const TrustCase& c : kTrustCases) {
+    SCOPED_TRACE(c.name);
+    const Identity& signer = c.signer();
+    const std::filesystem::path file =
+        dir.Write("package.run", Signed(kContent, SignDer(kContent, signer)));
+    ResetEndpoints();
+    std::string error;
+    ASSERT_TRUE(LoadEndpointsXml("<Endpoints>" + c.endpoints() + "</Endpoints>", &error)) << error;
+    const test::ScopedEnv certFile("SSL_CERT_FILE",
+                                   c.caInSystemStore ? systemCa : emptyDir + "/none");
+    const test::ScopedEnv certDir("SSL_CERT_DIR", emptyDir);
+    // The simulated system store must really vouch for the signer.
+    ASSERT_EQ(SystemStoreVouchesFor(signer), c.caInSystemStore);
+
+    const SignatureCheck check = CheckEmbeddedSignature(platform::FromUtf8(file.string()), {});
+    EXPECT_EQ(check.verified, c.verified);
+    EXPECT_EQ(check.result, c.verified ? kSignatureVerified : kTrustSubjectNotTrusted);
+    EXPECT_EQ(check.message, c.verified ? Format(kVerified, file.string()) : kNotTrusted);
+  }
+}
+
+TEST(AllowsCodeSigning, OnlyWithoutExtendedKeyUsageOrWithCodeSigning) {
+  EXPECT_TRUE(AllowsCodeSigning(Certs().signer.cert.get()));
+  EXPECT_TRUE(AllowsCodeSigning(Certs().codeSigner.cert.get()));
+  EXPECT_TRUE(AllowsCodeSigning(Certs().webAndCode.cert.get()));
+  EXPECT_FALSE(AllowsCodeSigning(Certs().webServer.cert.get()));
+  EXPECT_FALSE(AllowsCodeSigning(Certs().anyUsage.cert.get()));
+  EXPECT_FALSE(AllowsCodeSigning(nullptr));
 }
 
 struct StubctlFiles {
@@ -350,8 +463,12 @@ TEST_F(SignatureTest, StubctlSignRefusesBadInputAndLeavesTheFile) {
   StubctlFiles files;
   const std::filesystem::path package = files.dir.Write("package.run", kContent);
   const std::string otherKey = files.dir.Write("other.key", Certs().stranger.KeyPem()).string();
+  const std::string webKey = files.dir.Write("web.key", Certs().webServer.KeyPem()).string();
+  const std::string webCert = files.dir.Write("web.pem", Certs().webServer.CertPem()).string();
   const std::vector<std::vector<std::string>> runs = {
       {STUBCTL_PROGRAM, "sign", "--key", otherKey, "--cert", files.cert, package.string()},
+      // The stub would never trust what it signs.
+      {STUBCTL_PROGRAM, "sign", "--key", webKey, "--cert", webCert, package.string()},
       {STUBCTL_PROGRAM, "sign", "--key", files.cert, "--cert", files.cert, package.string()},
       {STUBCTL_PROGRAM, "sign", "--key", files.key, "--cert", files.cert,
        (files.dir.path() / "missing.run").string()},
@@ -365,7 +482,42 @@ TEST_F(SignatureTest, StubctlSignRefusesBadInputAndLeavesTheFile) {
   EXPECT_EQ(test::ReadFile(package), kContent);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.dir.path()),
                           std::filesystem::directory_iterator()),
-            5);
+            7);
+}
+
+// The skin's endpoints file names the signing anchors as the stub reads them.
+TEST_F(SignatureTest, StubctlVerifyTrustsTheSigningAnchorsOfAnEndpointsFile) {
+  StubctlFiles files;
+  const std::filesystem::path package =
+      files.dir.Write("package.run", Signed(kContent, SignDer(kContent, Certs().codeSigner)));
+  const std::string signing =
+      files.dir.Write("signing.xml", "<Endpoints>" + SigningAnchor(Certs().ca) + "</Endpoints>")
+          .string();
+  const std::string tlsOnly =
+      files.dir
+          .Write("tls.xml",
+                 "<Endpoints><TrustAnchor>" + Certs().ca.CertPem() + "</TrustAnchor></Endpoints>")
+          .string();
+  const std::string broken = files.dir.Write("broken.xml", "<Endpoints>").string();
+  ResetEndpoints();
+  const auto verify = [&](const std::string& endpoints) {
+    return test::RunCommand(
+        {STUBCTL_PROGRAM, "verify", "--endpoints", endpoints, package.string()});
+  };
+  const test::CommandResult trusted = verify(signing);
+  EXPECT_EQ(trusted.exitCode, 0) << trusted.err;
+  EXPECT_EQ(trusted.out, "0x00000000 " + Format(kVerified, package.string()) + "\n");
+  const test::CommandResult untrusted = verify(tlsOnly);
+  EXPECT_EQ(untrusted.exitCode, 1);
+  EXPECT_EQ(untrusted.out, "0x800b0004 " + std::string(kNotTrusted) + "\n");
+  for (const std::string& bad : {broken, files.dir.File("missing.xml")}) {
+    const test::CommandResult run = verify(bad);
+    EXPECT_EQ(run.exitCode, 1) << bad;
+    EXPECT_EQ(run.out, "") << bad;
+    EXPECT_NE(run.err.find("stubctl verify: error: cannot use the endpoints file " + bad),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 TEST_F(SignatureTest, StubctlVerifyReportsTamperingAndFails) {

@@ -25,6 +25,10 @@ int SignFile(const std::string& keyFile, const std::string& certFile,
              const std::string& chainFile, const std::string& target, std::string_view command,
              int* signatureBytes = nullptr);
 
+// Loads a skin's configure/endpoints.xml; a file that cannot be read or
+// parsed is reported under `command` and gives false.
+bool LoadEndpointsFile(const std::string& file, std::string_view command);
+
 // "stubctl <command>: error: <message>" on stderr; returns exit code 1.
 int ReportError(std::string_view command, const std::string& message);
 // "stubctl <command>: warning: <message>" on stderr.

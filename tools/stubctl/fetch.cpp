@@ -3,9 +3,7 @@
 // that resume from the task-information file, then the MD5 check.
 #include <easylogging++.h>
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "commands.h"
 #include "config/endpoints.h"
@@ -70,14 +68,7 @@ bool PointEndpoints(const std::string& file) {
     PointAllEndpointsAt(kNowhere);
     return true;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string error;
-  if (!in || !LoadEndpointsXml(xml, &error)) {
-    ReportError(kName, "cannot use the endpoints file " + file + (error.empty() ? "" : ": " + error));
-    return false;
-  }
-  return true;
+  return LoadEndpointsFile(file, kName);
 }
 
 int Fetch(const FetchOptions& options) {

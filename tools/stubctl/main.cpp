@@ -28,7 +28,7 @@ constexpr std::array kCommands{
     Command{"sign", "--key <key> --cert <cert> [--chain <pem>] <file>",
             "append a CMS signature to a package, replacing an earlier one",
             stubctl::SignCommand},
-    Command{"verify", "[--anchor <pem>] <file>",
+    Command{"verify", "[--anchor <pem>] [--endpoints <xml>] <file>",
             "check a package's appended signature as the stub does", stubctl::VerifyCommand},
     Command{"make-package",
             "--payload <dir> --out <file> [--key <key> --cert <cert>] [--installer <path>]",

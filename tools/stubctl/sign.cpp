@@ -91,6 +91,12 @@ int SignFile(const std::string& keyFile, const std::string& certFile,
     ERR_clear_error();
     return ReportError(command, "the key does not belong to the certificate " + certFile);
   }
+  // The stub would refuse every package it signs.
+  if (!AllowsCodeSigning(cert.get())) {
+    return ReportError(command, "the certificate " + certFile +
+                                    " does not allow code signing (its extended key usage "
+                                    "lacks codeSigning)");
+  }
   Owned<STACK_OF(X509), FreeCertificates> chain(sk_X509_new_null());
   if (!chainFile.empty()) {
     Owned<BIO, BIO_free_all> chainBio(BIO_new_file(chainFile.c_str(), "r"));
