@@ -117,6 +117,12 @@ int CDownLoadImpl::SuperDownloadFile(const std::wstring& url, const std::wstring
       return kCdnTooManyRequests;
     }
     if (driver.state() == CDownloader::kStop) break;
+    if (progress && progress->DownloadCancelled()) {
+      LOG(INFO) << " SuperDownloadFile: cancelled";
+      driver.abandon();
+      round.End();
+      return kRoundCancelled;
+    }
     if (progress) progress->OnDownloadProgress(info.downloaded, remoteLength);
     if (!platform::Facts().NetworkAlive()) return networkLost();
     driver.waitUntilStopped(kWatchPaceMs);

@@ -51,6 +51,7 @@ int CDownloadThreadManager::createThreads(int count) {
   for (int i = 0; i < count; ++i) {
     auto worker = std::make_unique<CDownloadThread>(packageFile_);
     worker->setIdleEvent(idleEvent());
+    worker->setAbandonFlag(&abandoned_);
     if (worker->init()) addStartedThread(std::move(worker));
   }
   return startedCount();

@@ -3,6 +3,7 @@
 // workers that all write into it side by side, each with positional writes
 // at its own task's offsets, so they need no lock.
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,9 @@ class CDownloadThreadManager : public CThreadManager {
   bool localFileExists() const;
   // Releases the workers first: they write into the file until they end.
   void closePackageFile();
+  // Ends every running transfer within about a second; what was written
+  // stays recorded.
+  void abandonTransfers() { abandoned_ = true; }
 
  private:
   // The package file, unbuffered; a running executable at the path is ended.
@@ -27,6 +31,7 @@ class CDownloadThreadManager : public CThreadManager {
 
   std::string packagePath_;
   std::FILE* packageFile_ = nullptr;
+  std::atomic<bool> abandoned_{false};
 };
 
 // max(4, processors * 8 / 5)

@@ -166,6 +166,11 @@ void CDownloader::downloaderThread() {
   stateChanged_.notify_all();
 }
 
+void CDownloader::abandon() {
+  workers_.abandonTransfers();
+  setState(kStop);
+}
+
 std::string CDownloader::getCdnInfo() const {
   std::string probeStatus;
   std::string statuses;

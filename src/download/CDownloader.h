@@ -34,6 +34,9 @@ class CDownloader {
 
   int state() const { return state_.load(); }
   void setState(int state);
+  // Stops the round without waiting for running transfers to end by
+  // themselves; the task-information file is saved as at any stop.
+  void abandon();
   // Waits until the driver's state is kStop or the time is up; true when
   // stopped. Lets the owner watch without polling.
   bool waitUntilStopped(std::uint32_t timeoutMs);

@@ -37,6 +37,15 @@ CLibcurlTool::~CLibcurlTool() {
   if (m_pCurl) curl_easy_cleanup(m_pCurl);
 }
 
+namespace {
+
+// libcurl asks at least once a second, also while no byte arrives.
+int AbandonedTransfer(void* worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<DownloadWorker*>(worker)->transferAbandoned() ? 1 : 0;
+}
+
+}  // namespace
+
 CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t first,
                                            std::int64_t last, DownloadWorker* worker) {
   CTask* task = worker ? worker->currentTask() : nullptr;
@@ -65,6 +74,9 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
                             .Set(CURLOPT_WRITEDATA, static_cast<void*>(worker))
                             .Set(CURLOPT_HEADERFUNCTION, &CLibcurlTool::HeaderCallback)
                             .Set(CURLOPT_HEADERDATA, static_cast<void*>(worker))
+                            .Set(CURLOPT_NOPROGRESS, 0L)
+                            .Set(CURLOPT_XFERINFOFUNCTION, &AbandonedTransfer)
+                            .Set(CURLOPT_XFERINFODATA, static_cast<void*>(worker))
                             .Perform();
   if (code != CURLE_OK) figureError(code);
   return code;

@@ -3,6 +3,7 @@
 // transfer: its current task, the package file all workers share, and where
 // the running transfer puts its next byte.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,9 +21,15 @@ class DownloadWorker {
   std::int64_t transferPosition() const { return transferPosition_; }
   void setTransferPosition(std::int64_t position) { transferPosition_ = position; }
 
+  // The pool's flag that ends running transfers at once (a cancelled round);
+  // not owned, null for a worker outside a pool.
+  void setAbandonFlag(const std::atomic<bool>* flag) { abandon_ = flag; }
+  bool transferAbandoned() const { return abandon_ && abandon_->load(); }
+
  protected:
   ~DownloadWorker() = default;
 
  private:
   std::int64_t transferPosition_ = 0;
+  const std::atomic<bool>* abandon_ = nullptr;
 };

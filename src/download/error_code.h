@@ -13,4 +13,5 @@ enum EnumErrorCode : int {
   kPackageShort = 12,        // fewer bytes than the remote length after the round
   kTooManyRedirects = 13,    // the length probe met too many redirects
   kPackageMissing = 15,      // package missing or below 1 MiB after the round
+  kRoundCancelled = 16,      // the caller asked the round to stop; progress saved
 };

@@ -176,3 +176,44 @@ TEST_F(DownloadRoundTest, APackageFolderThatCannotBeWrittenGivesSeven) {
 }
 
 }  // namespace
+
+// Cancels once some bytes have arrived.
+class CancellingProgress : public ProgressRecorder {
+ public:
+  void OnDownloadProgress(std::int64_t downloaded, std::int64_t total) override {
+    ProgressRecorder::OnDownloadProgress(downloaded, total);
+    if (downloaded > 0) cancelled_ = true;
+  }
+  bool DownloadCancelled() const override { return cancelled_; }
+
+ private:
+  std::atomic<bool> cancelled_ = false;
+};
+
+// The user's cancel stops a slow round at once, its progress saved, and the
+// next round resumes where it stopped.
+TEST_F(DownloadRoundTest, ACancelledRoundStopsWithinASecondAndResumesLater) {
+  const std::string content = Content(9 * 1048576 + 3, 11);
+  server_.ServeFile("/slow/package.exe", content, {.chunkDelayMs = 50});
+  CancellingProgress cancel;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Round("/slow/package.exe", &cancel), kRoundCancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  const std::string saved = test::ReadFile(platform::ToUtf8(package_) + ".xml");
+  ASSERT_FALSE(saved.empty()) << "no task-information file to resume from";
+  EXPECT_NE(saved.find("<DownloadedPos>"), std::string::npos);
+
+  server_.ServeFile("/slow/package.exe", content);
+  server_.ClearRequests();
+  ASSERT_EQ(Round("/slow/package.exe"), kDownloadOk);
+  EXPECT_TRUE(PackageBytes() == content);
+  std::int64_t asked = 0;
+  for (const test::RecordedRequest& request : server_.requests()) {
+    const auto range = request.headers.find("range");
+    if (range == request.headers.end()) continue;
+    const std::string spec = range->second.substr(range->second.find('=') + 1);
+    const std::size_t dash = spec.find('-');
+    asked += std::stoll(spec.substr(dash + 1)) - std::stoll(spec.substr(0, dash)) + 1;
+  }
+  EXPECT_LT(asked, static_cast<std::int64_t>(content.size())) << "the resumed round fetched everything again";
+}
