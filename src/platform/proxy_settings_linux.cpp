@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <memory>
 
+#include "platform/glib_ptr_linux.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -13,10 +13,7 @@ namespace {
 
 constexpr char kProxySchema[] = "org.gnome.system.proxy";
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using Settings = std::unique_ptr<GSettings, GObjectUnref>;
+using Settings = GObjectPtr<GSettings>;
 
 std::optional<std::wstring> Present(const std::string& text) {
   if (text.empty()) return std::nullopt;
