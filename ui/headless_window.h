@@ -16,6 +16,7 @@ class HeadlessWindow : public NativeWindow {
   void Show(bool, bool) override {}
   void Present() override {}
   void Minimize() override {}
+  void Restore() override {}
   // There is no screen to centre on.
   void Center() override {}
   Rect GetRect() const override { return rect_; }

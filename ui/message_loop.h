@@ -1,6 +1,8 @@
 #ifndef UI_MESSAGE_LOOP_H_
 #define UI_MESSAGE_LOOP_H_
 
+#include <functional>
+
 namespace ui {
 
 // Initializes the toolkit; returns whether a display is available. Without
@@ -12,6 +14,12 @@ bool HasDisplay();
 
 // Runs the UI thread's loop until PostQuitMessage(); returns its code.
 int RunMessageLoop();
+// A loop nested in a handler, for a modal window: runs until `done` holds
+// (checked after each dispatch) and returns true, or until a quit is
+// requested and returns false, leaving the request for the loop outside.
+// The event source whose handler runs this loop waits for it (a timer does
+// not fire again while its own handler shows a modal window).
+bool RunModalLoop(const std::function<bool()>& done);
 // Ends RunMessageLoop() with `code`. Callable from any thread, also before
 // the loop runs.
 void PostQuitMessage(int code);

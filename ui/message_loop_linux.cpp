@@ -27,6 +27,14 @@ int RunMessageLoop() {
   return g_quit_code;
 }
 
+bool RunModalLoop(const std::function<bool()>& done) {
+  while (!done()) {
+    if (g_quit_requested) return false;
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return true;
+}
+
 void PostQuitMessage(int code) {
   g_quit_code = code;
   g_quit_requested = true;

@@ -21,6 +21,8 @@ class NativeWindow {
     // The user (or the window manager) asked the window to close.
     virtual void OnCloseRequested() = 0;
     virtual void OnClientSizeChanged(int width, int height) = 0;
+    // A key the window has no widget of its own for; `key` is a ui::Key.
+    virtual void OnKeyPressed(unsigned key) = 0;
 
    protected:
     ~Delegate() = default;
@@ -33,6 +35,8 @@ class NativeWindow {
   virtual void Show(bool show, bool take_focus) = 0;
   virtual void Present() = 0;
   virtual void Minimize() = 0;
+  // Brings a minimised window back and presents it.
+  virtual void Restore() = 0;
   // Centres the window over its owner, or on the screen.
   virtual void Center() = 0;
   // Outer position and size on the screen.

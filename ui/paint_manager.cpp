@@ -163,7 +163,18 @@ void PaintManager::SetHot(Control* hot, int x, int y) {
   if (hot_) hot_->Invalidate();
 }
 
+void PaintManager::SetInputEnabled(bool enabled) {
+  if (enabled == input_enabled_) return;
+  input_enabled_ = enabled;
+  if (enabled) return;
+  CloseDropDown();
+  SetHot(nullptr, 0, 0);
+  if (pressed_) pressed_->Invalidate();
+  ResetMouseState();
+}
+
 void PaintManager::OnMouseMove(int x, int y) {
+  if (!input_enabled_) return;
   if (drop_down_.IsOpen()) {
     if (drop_down_.SetHotItem(drop_down_.ItemAt(x, y))) Invalidate(drop_down_.GetRect());
     return;
@@ -175,6 +186,7 @@ void PaintManager::OnMouseMove(int x, int y) {
 }
 
 void PaintManager::OnMouseDown(int x, int y) {
+  if (!input_enabled_) return;
   if (drop_down_.IsOpen()) {
     Combo* combo = drop_down_.GetCombo();
     const int item = drop_down_.ItemAt(x, y);
@@ -189,6 +201,7 @@ void PaintManager::OnMouseDown(int x, int y) {
 }
 
 void PaintManager::OnMouseUp(int x, int y) {
+  if (!input_enabled_) return;
   if (swallow_release_) {
     swallow_release_ = false;
     OnMouseMove(x, y);
@@ -219,7 +232,7 @@ void PaintManager::OnMouseLeave() {
 }
 
 void PaintManager::OnMouseWheel(int x, int y, int notches) {
-  if (!root_ || drop_down_.IsOpen()) return;
+  if (!input_enabled_ || !root_ || drop_down_.IsOpen()) return;
   BoxLayout* target = nullptr;
   // Document order visits outer layouts first; the last match is innermost.
   root_->FindControlIf([&](Control& c) {
@@ -239,10 +252,11 @@ bool PaintManager::IsCaptionAt(int x, int y) const {
   const int bottom = c.bottom > 0 ? c.top + c.bottom : c.top;
   const int top = c.bottom > 0 ? c.top : 0;
   const Rect area{c.left, top, client_.width - c.right, bottom};
-  return area.Contains(x, y) && !drop_down_.IsOpen() && !HitTest(x, y);
+  return input_enabled_ && area.Contains(x, y) && !drop_down_.IsOpen() && !HitTest(x, y);
 }
 
 bool PaintManager::IsClickableAt(int x, int y) const {
+  if (!input_enabled_) return false;
   return drop_down_.IsOpen() ? drop_down_.ItemAt(x, y) >= 0 : HitTest(x, y) != nullptr;
 }
 

@@ -72,6 +72,11 @@ class PaintManager {
   // Called with the area to repaint.
   void SetInvalidateCallback(std::function<void(Rect)> callback);
 
+  // A disabled window (the owner of a modal one) ignores mouse input and
+  // has no caption to drag; disabling drops a press and a hot control.
+  void SetInputEnabled(bool enabled);
+  bool IsInputEnabled() const { return input_enabled_; }
+
   void OnMouseMove(int x, int y);
   void OnMouseDown(int x, int y);
   void OnMouseUp(int x, int y);
@@ -116,6 +121,7 @@ class PaintManager {
   int hot_link_ = -1;
   ComboDropDown drop_down_;
   bool swallow_release_ = false;  // the press closed the drop-down
+  bool input_enabled_ = true;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <easylogging++.h>
 
 #include "ui/builder.h"
+#include "ui/message_loop.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/ui_tasks.h"
@@ -50,6 +51,7 @@ bool WindowBase::CreateWindow(WindowBase* owner, const std::wstring& title, int 
     return false;
   }
   manager_.SetPackage(package);
+  manager_.SetInputEnabled(true);
   manager_.AddNotifier(this);
   manager_.AttachRoot(std::move(root));
 
@@ -61,6 +63,7 @@ bool WindowBase::CreateWindow(WindowBase* owner, const std::wstring& title, int 
     std::lock_guard lock(liveness_mutex_);
     liveness_ = std::make_shared<Liveness>(this);
   }
+  owner_liveness_ = owner ? owner->CurrentLiveness() : nullptr;
   native_ = CreateNativeWindow(headless, *this, manager_, owner ? owner->native_.get() : nullptr,
                                GetWindowClassName(), size);
   native_->SetTitle(title);
@@ -88,6 +91,10 @@ void WindowBase::Minimize() {
   if (native_) native_->Minimize();
 }
 
+void WindowBase::Restore() {
+  if (native_) native_->Restore();
+}
+
 void WindowBase::ResizeClient(int width, int height) {
   if (!native_) return;
   native_->ResizeClient(width, height);
@@ -113,6 +120,41 @@ bool WindowBase::PostMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t 
     if (liveness->alive) liveness->window->Dispatch(msg, wparam, lparam);
   });
   return true;
+}
+
+int WindowBase::ShowModal(WindowBase* owner) {
+  // Locals only from here: a handler may delete this object once its
+  // window is gone, and the owner may go away while the loop runs.
+  const std::shared_ptr<Liveness> liveness = CurrentLiveness();
+  if (!liveness || !liveness->alive) return -1;
+  const std::shared_ptr<Liveness> owner_liveness =
+      owner && owner != this ? owner->CurrentLiveness() : nullptr;
+  const bool owner_alive = owner_liveness && owner_liveness->alive;
+  // Nested boxes end in reverse order, so each gives back what it found.
+  const bool owner_was_enabled = owner_alive && owner->IsWindowEnabled();
+  if (owner_alive) owner->EnableWindow(false);
+
+  CenterWindow();
+  ShowWindow(true, true);
+  if (!RunModalLoop([&liveness] { return !liveness->alive; })) {
+    Close(2);
+    // The process is quitting: a handler that keeps the window open on
+    // WM_CLOSE does not keep the loop running.
+    if (liveness->alive) Destroy();
+  }
+
+  if (owner_liveness && owner_liveness->alive) {
+    owner_liveness->window->EnableWindow(owner_was_enabled);
+  }
+  return liveness->close_code ? static_cast<int>(*liveness->close_code) : 0;
+}
+
+void WindowBase::EnableWindow(bool enable) { manager_.SetInputEnabled(enable); }
+
+bool WindowBase::IsWindowEnabled() const { return manager_.IsInputEnabled(); }
+
+WindowBase* WindowBase::GetOwner() const {
+  return owner_liveness_ && owner_liveness_->alive ? owner_liveness_->window : nullptr;
 }
 
 bool WindowBase::SetTimer(unsigned id, unsigned elapseMs) {
@@ -147,11 +189,14 @@ void WindowBase::Notify(ui::Notify& msg) {
   }
 }
 
-std::intptr_t WindowBase::HandleMessage(unsigned msg, std::uintptr_t, std::intptr_t,
+std::intptr_t WindowBase::HandleMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t,
                                         bool& handled) {
   if (msg == WM_CLOSE) {
     handled = true;
     Destroy();
+  } else if (msg == WM_KEYDOWN) {
+    handled = true;
+    OnKeyDown(static_cast<unsigned>(wparam));
   }
   return 0;
 }
@@ -159,6 +204,7 @@ std::intptr_t WindowBase::HandleMessage(unsigned msg, std::uintptr_t, std::intpt
 void WindowBase::Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
   // A handler may destroy the window, or even the object.
   const std::shared_ptr<Liveness> liveness = CurrentLiveness();
+  if (msg == WM_CLOSE && !liveness->close_code) liveness->close_code = wparam;
   bool handled = false;
   HandleMessage(msg, wparam, lparam, handled);
   if (msg == WM_CLOSE && !handled && liveness->alive) Destroy();
@@ -188,7 +234,13 @@ std::shared_ptr<WindowBase::Liveness> WindowBase::CurrentLiveness() const {
   return liveness_;
 }
 
-void WindowBase::OnCloseRequested() { Close(); }
+void WindowBase::OnCloseRequested() {
+  if (IsWindowEnabled()) OnDesktopCloseRequest();
+}
+
+void WindowBase::OnKeyPressed(unsigned key) {
+  if (IsWindowEnabled()) Dispatch(WM_KEYDOWN, key, 0);
+}
 
 void WindowBase::OnClientSizeChanged(int width, int height) {
   manager_.SetClientSize(width, height);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ui/native_window.h"
@@ -39,6 +40,8 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   // Presents the window to the user.
   void BringToFront();
   void Minimize();
+  // Brings a minimised window back and presents it (SC_RESTORE).
+  void Restore();
   void ResizeClient(int width, int height);
   Rect GetWindowRect() const;
   void MoveWindow(int x, int y, int width, int height);
@@ -50,6 +53,24 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   // thread while the object exists; false (and dropped) once the window is
   // destroyed. Messages still queued at destruction are dropped.
   bool PostMessage(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
+  // Shows the created window modally: `owner` (may be null) takes no input
+  // until the window is destroyed, the window is centred (over the owner it
+  // was created with) and shown with focus, and a nested loop keeps
+  // dispatching everything meanwhile. Returns the wparam of the first
+  // WM_CLOSE this window got; -1 when it was not created; 0 when it went
+  // without a WM_CLOSE. A PostQuitMessage() closes the window with 2 and
+  // still ends the outer loop. The owner gets back its former state, if it
+  // still exists. Nothing of this object is used after the loop, so the
+  // window's handlers may delete the object.
+  int ShowModal(WindowBase* owner);
+  // A disabled window ignores mouse input, keys and the desktop's close
+  // request; posted messages and timers still arrive.
+  void EnableWindow(bool enable);
+  bool IsWindowEnabled() const;
+  // The owner given at creation, while the owner's window exists; else
+  // nullptr.
+  WindowBase* GetOwner() const;
+
   // WM_TIMER with wparam = id every `elapseMs`; setting an id again restarts it.
   bool SetTimer(unsigned id, unsigned elapseMs);
   bool KillTimer(unsigned id);
@@ -69,9 +90,16 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   virtual void OnClick(ui::Notify&) {}
   virtual void OnItemSelect(ui::Notify&) {}
   virtual void OnSelectChanged(ui::Notify&) {}
+  // A key pressed in the window (a ui::Key), after HandleMessage() left
+  // WM_KEYDOWN to the base.
+  virtual void OnKeyDown(unsigned /*key*/) {}
+  // The desktop asked the window to close (its close button, Alt+F4); the
+  // default closes it with code 0.
+  virtual void OnDesktopCloseRequest() { Close(); }
   // Routes "click", "itemselect" and "selectchanged" to the three above.
   void Notify(ui::Notify& msg) override;
-  // The default handles WM_CLOSE by destroying the window. A message left
+  // The default handles WM_CLOSE by destroying the window and WM_KEYDOWN by
+  // calling OnKeyDown(). A message left
   // unhandled gets that default too, so an override that keeps the window
   // open on WM_CLOSE must set `handled`.
   virtual std::intptr_t HandleMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,
@@ -85,6 +113,7 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
     explicit Liveness(WindowBase* w) : window(w) {}
     std::atomic<bool> alive{true};
     WindowBase* const window;
+    std::optional<std::uintptr_t> close_code;  // the first WM_CLOSE's; UI thread
   };
 
   bool CreateWindow(WindowBase* owner, const std::wstring& title, int x, int y, int width,
@@ -96,11 +125,13 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
 
   void OnCloseRequested() override;
   void OnClientSizeChanged(int width, int height) override;
+  void OnKeyPressed(unsigned key) override;
 
   PaintManager manager_;
   std::unique_ptr<NativeWindow> native_;
   mutable std::mutex liveness_mutex_;
   std::shared_ptr<Liveness> liveness_;
+  std::shared_ptr<Liveness> owner_liveness_;
   std::map<unsigned, unsigned> timers_;  // window timer id -> loop timer
 };
 

@@ -13,6 +13,7 @@
 #include "tests/ui/test_support.h"
 #include "ui/folder_chooser.h"
 #include "ui/gtk/gtk_window_host.h"
+#include "ui/keys.h"
 #include "ui/message_loop.h"
 #include "ui/resources.h"
 #include "ui/window_base.h"
@@ -30,6 +31,14 @@ class SkinWindow : public ui::WindowBase {
   std::wstring GetSkinFolder() const override { return L"skin"; }
   std::wstring GetSkinFile() const override { return L"main.xml"; }
   void OnFinalMessage() override { ++final_calls; }
+};
+
+class KeyWindow : public SkinWindow {
+ public:
+  std::vector<unsigned> keys;
+
+ protected:
+  void OnKeyDown(unsigned key) override { keys.push_back(key); }
 };
 
 // Runs the tests against a private Xvfb. The suite closes GTK's display when
@@ -72,6 +81,19 @@ class GtkHostTest : public ::testing::Test {
   static GtkWidget* WidgetOf(const ui::WindowBase& window) {
     auto* host = dynamic_cast<ui::GtkWindowHost*>(window.GetNativeWindow());
     return host ? host->GetWidget() : nullptr;
+  }
+
+  // A key press as the X server would deliver it to the toplevel.
+  static void PressKey(GtkWidget* widget, guint keyval, guint state = 0) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+    event->key.keyval = keyval;
+    event->key.state = state;
+    event->key.time = GDK_CURRENT_TIME;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
   }
 
   static bool running_;
@@ -190,6 +212,37 @@ TEST_F(GtkHostTest, FolderChooserReturnsTheAcceptedFolder) {
   ASSERT_TRUE(answer.answered);
   EXPECT_EQ(answer.parent, nullptr);
   EXPECT_EQ(chosen, dir.WFile("Programme Ü"));
+}
+
+TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
+  KeyWindow window;
+  ASSERT_TRUE(window.Create(nullptr, L"Installer", 0, 0, 0, 0));
+  window.ShowWindow();
+  GtkWidget* widget = WidgetOf(window);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+
+  PressKey(widget, GDK_KEY_Return);
+  PressKey(widget, GDK_KEY_KP_Enter);
+  PressKey(widget, GDK_KEY_Escape);
+  PressKey(widget, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  PressKey(widget, GDK_KEY_space);
+  PressKey(widget, GDK_KEY_a);                       // not a key windows are told of
+  PressKey(widget, GDK_KEY_Return, GDK_CONTROL_MASK);  // a desktop shortcut
+  EXPECT_EQ(window.keys, (std::vector<unsigned>{ui::Key::kReturn, ui::Key::kReturn,
+                                                ui::Key::kEscape, ui::Key::kTab,
+                                                ui::Key::kSpace}));
+
+  window.EnableWindow(false);
+  window.keys.clear();
+  PressKey(widget, GDK_KEY_Return);
+  gtk_window_close(GTK_WINDOW(widget));
+  ui::PumpPendingMessages();
+  EXPECT_TRUE(window.keys.empty());
+  EXPECT_TRUE(window.IsWindow()) << "a disabled window is not closed by the desktop";
+
+  window.EnableWindow(true);
+  gtk_window_close(GTK_WINDOW(widget));
+  ASSERT_TRUE(PumpUntil([&] { return !window.IsWindow(); }));
 }
 
 }  // namespace

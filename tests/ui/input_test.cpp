@@ -238,6 +238,33 @@ TEST_F(InputTest, ComboDropDownChoosesVisibleItems) {
   EXPECT_EQ(recorder_.items.back(), (std::pair<std::uintptr_t, std::intptr_t>{0, 2}));
 }
 
+// The owner of a modal window: no clicks, no hover, no caption drag, and a
+// press begun before it was disabled does not click after.
+TEST_F(InputTest, DisabledInputIsIgnored) {
+  const auto [ax, ay] = At(L"a");
+  manager_.OnMouseMove(ax, ay);
+  manager_.OnMouseDown(ax, ay);
+  manager_.SetInputEnabled(false);
+  EXPECT_FALSE(manager_.IsInputEnabled());
+  EXPECT_EQ(manager_.GetPressedControl(), nullptr);
+  EXPECT_EQ(manager_.GetHotControl(), nullptr);
+  manager_.OnMouseUp(ax, ay);
+  Click(L"b");
+  Click(L"check");
+  manager_.OnMouseMove(ax, ay);
+  EXPECT_EQ(manager_.GetHotControl(), nullptr);
+  const auto [ox, oy] = At(L"off");  // caption while enabled
+  EXPECT_FALSE(manager_.IsCaptionAt(ox, oy)) << "no drag by the caption";
+  EXPECT_FALSE(manager_.IsClickableAt(ax, ay));
+  EXPECT_TRUE(recorder_.events.empty());
+
+  manager_.SetInputEnabled(true);
+  manager_.OnMouseUp(ax, ay);
+  EXPECT_TRUE(recorder_.events.empty()) << "the press before disabling is gone";
+  Click(L"b");
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"click:b"}));
+}
+
 TEST_F(InputTest, NotifierRemovedDuringNotifyIsNotCalledAgain) {
   struct SelfRemoving : ui::INotifyUI {
     ui::PaintManager* manager = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/gtk/gtk_window_host.h"
 
 #include "ui/cairo_shapes.h"
+#include "ui/keys.h"
 #include "ui/paint_manager.h"
 #include "platform/utf8.h"
 
@@ -8,6 +9,27 @@ namespace ui {
 namespace {
 
 GtkWindowHost* Self(gpointer self) { return static_cast<GtkWindowHost*>(self); }
+
+// The library's key for a GDK key value; 0 for keys windows are not told of.
+unsigned KeyOf(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      return Key::kReturn;
+    case GDK_KEY_Escape:
+      return Key::kEscape;
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      return Key::kTab;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return Key::kSpace;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace
 
@@ -36,6 +58,9 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnLeave), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  // After GtkWindow's own handler, so a focused child widget (an entry)
+  // keeps its keys.
+  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
 }
 
 GtkWindowHost::~GtkWindowHost() {
@@ -61,6 +86,11 @@ void GtkWindowHost::Show(bool show, bool take_focus) {
 void GtkWindowHost::Present() { gtk_window_present(GTK_WINDOW(window_)); }
 
 void GtkWindowHost::Minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
+
+void GtkWindowHost::Restore() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_window_present(GTK_WINDOW(window_));
+}
 
 void GtkWindowHost::Center() {
   GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(window_));
@@ -175,6 +205,15 @@ gboolean GtkWindowHost::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer sel
 gboolean GtkWindowHost::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
   if (event->mode == GDK_CROSSING_NORMAL) Self(self)->manager_.OnMouseLeave();
   return FALSE;
+}
+
+gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  // Shortcuts with modifiers belong to the desktop.
+  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) return FALSE;
+  const unsigned key = KeyOf(event->keyval);
+  if (key == 0) return FALSE;
+  Self(self)->delegate_.OnKeyPressed(key);
+  return TRUE;
 }
 
 gboolean GtkWindowHost::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -8,8 +8,8 @@
 namespace ui {
 
 // An undecorated GtkWindow showing a PaintManager: drawing, mouse input,
-// dragging by the caption, closing through the delegate and the rounded
-// shape of `roundcorner`.
+// keys no child widget took, dragging by the caption, closing through the
+// delegate and the rounded shape of `roundcorner`.
 class GtkWindowHost : public NativeWindow {
  public:
   GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindowHost* owner,
@@ -23,6 +23,7 @@ class GtkWindowHost : public NativeWindow {
   void Show(bool show, bool take_focus) override;
   void Present() override;
   void Minimize() override;
+  void Restore() override;
   void Center() override;
   Rect GetRect() const override;
   void Move(int x, int y) override;
@@ -36,6 +37,7 @@ class GtkWindowHost : public NativeWindow {
   static gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
   static gboolean OnLeave(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnSizeAllocate(GtkWidget* widget, GdkRectangle* allocation, gpointer self);
 
