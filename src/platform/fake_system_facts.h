@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/system_facts.h"
@@ -41,6 +42,12 @@ class FakeSystemFacts : public SystemFacts {
   unsigned ProcessorCount() override { return processorCount; }
   bool NetworkAlive() override { return networkAlive; }
   std::int64_t FreeDiskSpace(const std::wstring&) override { return freeDiskSpace; }
+  // Every path lies on one file system unless a test says otherwise.
+  std::function<std::wstring(const std::wstring&)> mountPointOf;
+  std::wstring MountPointOf(const std::wstring& path) override {
+    if (mountPointOf) return mountPointOf(path);
+    return path.empty() || path[0] != L'/' ? std::wstring() : L"/";
+  }
 };
 
 }  // namespace platform

@@ -35,5 +35,7 @@ bool CreateDirectories(const std::wstring& path);
 // Symbolic links are followed: a dangling link does not exist.
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
+// A directory this process may create files in (a read-only mount is not).
+bool IsWritableDirectory(const std::wstring& path);
 
 }  // namespace platform

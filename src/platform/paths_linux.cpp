@@ -117,4 +117,9 @@ bool PathExists(const std::wstring& path) {
 
 bool IsDirectory(const std::wstring& path) { return IsDirectoryUtf8(ToUtf8(path)); }
 
+bool IsWritableDirectory(const std::wstring& path) {
+  const std::string utf8 = ToUtf8(path);
+  return IsDirectoryUtf8(utf8) && ::access(utf8.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace platform

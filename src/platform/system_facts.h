@@ -17,6 +17,9 @@
 //    IsNetworkAlive is none.
 //  - FreeDiskSpace: bytes available to this user on the file system of
 //    `path` (statvfs), like the caller-available figure of GetDiskFreeSpaceEx.
+//  - MountPointOf: the mount point whose file system holds the absolute
+//    `path` (which need not exist yet); it stands for the drive prefix
+//    ("C:") of a Windows path. Empty for relative paths.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,7 @@ class SystemFacts {
   virtual unsigned ProcessorCount() = 0;
   virtual bool NetworkAlive() = 0;
   virtual std::int64_t FreeDiskSpace(const std::wstring& path) = 0;  // -1 on error
+  virtual std::wstring MountPointOf(const std::wstring& path) = 0;
 };
 
 // The installed fake, else the real machine. Thread-safe.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/file_contents.h"
+#include "platform/mounts.h"
 #include "platform/ui_language.h"
 #include "platform/utf8.h"
 
@@ -79,6 +80,12 @@ class LinuxSystemFacts final : public SystemFacts {
     const unsigned long long blockSize = info.f_frsize ? info.f_frsize : info.f_bsize;
     if (blockSize != 0 && info.f_bavail > kMax / blockSize) return std::numeric_limits<std::int64_t>::max();
     return static_cast<std::int64_t>(info.f_bavail * blockSize);
+  }
+
+  std::wstring MountPointOf(const std::wstring& path) override {
+    const MountTable mounts = MountTable::Current();
+    const MountPoint* mount = mounts.Holding(path);
+    return mount ? mount->path : std::wstring();
   }
 };
 
