@@ -4,6 +4,7 @@
 #include <easylogging++.h>
 
 #include "Common/log_setup.h"
+#include "Common/window_timers.h"
 #include "config/configuration_labels.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 650;
-constexpr int kCollapsedHeight = 360;
-constexpr int kExpandedHeight = 560;
 constexpr std::uint32_t kThreadWaitMs = 600000;
 
 }  // namespace
@@ -42,6 +40,7 @@ InstallUIMainWnd::InstallUIMainWnd(std::wstring className) : className_(std::mov
 // Start-up waits for the threads before this; a window destroyed without
 // that (a test) still must not leave a thread using it.
 InstallUIMainWnd::~InstallUIMainWnd() {
+  cancelled_ = true;
   JoinThreads();
   CSingleUserLog::GetInstance().SetMainWindow(nullptr);
 }
@@ -80,10 +79,15 @@ void InstallUIMainWnd::InitWindow() {
   SendStartupEvents();
 
   SelectInitialLanguage(GetDefaultLanguageIndex());
+  ApplyLanguage();
   SetWindowCollapsed(true);
   CSingleUserLog::GetInstance().AddUserLog(
       "Other", "ClickToShowTime",
       std::to_string(static_cast<int>(platform::Facts().TickCount() - initTick_)).c_str());
+  const std::wstring self = platform::GetExecutablePath();
+  taskbar_ = std::make_unique<platform::TaskbarProgress>(self.substr(self.find_last_of(L'/') + 1) +
+                                                          L".desktop");
+  if (FuntionImpl::AutoRun()) SetTimer(TIMER_AUTOINSTALL_ID, 2000);
 
   // A second start of the same stub asks this window to come forward.
   activationListener_ = platform::WindowActivationListener::Listen(
@@ -194,64 +198,7 @@ std::wstring InstallUIMainWnd::SoftwareVersion() const {
   return configure_ ? configure_->Software_version : std::wstring();
 }
 
-void InstallUIMainWnd::SelectInitialLanguage(int wanted) {
-  int chosen = 0;
-  if (languageCombox_) {
-    auto visible = [this](int i) {
-      ui::Control* item = languageCombox_->GetItemAt(i);
-      return item && item->IsVisible();
-    };
-    const int count = languageCombox_->GetCount();
-    if (wanted >= 0 && wanted < count && visible(wanted)) {
-      chosen = wanted;
-    } else if (!visible(0)) {
-      for (int i = 1; i < count; ++i) {
-        if (visible(i)) {
-          chosen = i;
-          break;
-        }
-      }
-    }
-    languageCombox_->SelectItem(chosen, false);
-  }
-  languageIndex_ = chosen;
-}
-
-void InstallUIMainWnd::SetWindowCollapsed(bool collapsed) {
-  const ui::Rect rect = GetWindowRect();
-  MoveWindow(rect.left, rect.top, kWindowWidth, collapsed ? kCollapsedHeight : kExpandedHeight);
-}
-
-// Until the install flow exists, closing has nothing to cancel.
-void InstallUIMainWnd::OnClick(ui::Notify& msg) {
-  if (!msg.sender) return;
-  if (msg.sender == closebtn_) {
-    Close();
-  } else if (msg.sender == minbtn_) {
-    Minimize();
-  }
-}
-
-std::intptr_t InstallUIMainWnd::HandleMessage(unsigned msg, std::uintptr_t wparam,
-                                              std::intptr_t lparam, bool& handled) {
-  if (msg == kMsgActivateInstance) {
-    LOG(INFO) << " Brought to the front by a second start";
-    BringToFront();
-    handled = true;
-    return 0;
-  }
-  if (msg == kMsgSetProgress) {
-    SetProgress(static_cast<int>(wparam));
-    handled = true;
-    return 0;
-  }
-  return ui::WindowBase::HandleMessage(msg, wparam, lparam, handled);
-}
-
-void InstallUIMainWnd::OnFinalMessage() {
-  activationListener_.reset();
-  ui::PostQuitMessage(0);
-}
+void InstallUIMainWnd::OnFinalMessage() { activationListener_.reset(); }
 
 int InstallUIMainWnd::WaitForAllThreadExit() {
   LOG(INFO) << "InstallUIMainWnd WaitForAllThreadExit";
@@ -263,4 +210,5 @@ void InstallUIMainWnd::JoinThreads() {
   for (platform::Thread& thread : threads_) {
     if (thread.IsStarted()) thread.Join(kThreadWaitMs);
   }
+  if (flowThread_ && flowThread_->IsStarted()) flowThread_->Join(kThreadWaitMs);
 }

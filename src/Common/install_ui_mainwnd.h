@@ -5,6 +5,7 @@
 // waited for them.
 
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,15 +14,20 @@
 #include <atomic>
 #include <mutex>
 
+#include "Common/msg_type.h"
 #include "config/CConfigure.h"
 #include "download/download_progress.h"
 #include "platform/manual_reset_event.h"
+#include "platform/taskbar_progress.h"
 #include "platform/thread.h"
 #include "telemetry/user_log_window.h"
 #include "ui/window_base.h"
 
 namespace platform {
 class WindowActivationListener;
+}
+namespace telemetry {
+struct ErrorReportContext;
 }
 namespace ui {
 class Control;
@@ -36,6 +42,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   static constexpr unsigned kMsgActivateInstance = 0x8000 + 1;
   // Private message: PostProgress's percentage (wparam) for SetProgress.
   static constexpr unsigned kMsgSetProgress = 0x8000 + 2;
+  // Private message: the flow's own click on start_app, made on the UI thread.
+  static constexpr unsigned kMsgFlowStartClick = 0x8000 + 3;
 
   explicit InstallUIMainWnd(std::wstring className);
   ~InstallUIMainWnd() override;
@@ -82,7 +90,54 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // From the downloading thread: the download band, 0..85 of the bar.
   void OnDownloadProgress(std::int64_t downloaded, std::int64_t total) override;
 
+  // --- Pre-install checks (UI thread) ---
+  // 0 when the flow thread was started, -1 when a check stopped the attempt.
+  int BeginInstallTask();
+  // True when the product is not running (note the sense).
+  bool AppIsRunning();
+  bool PrepareInstallEnvironment();
+  // 1 enough, -1 the temporary folder's drive is short, -2 the installation
+  // drive is short; `free` then holds that drive's free bytes. A drive is
+  // the mount point holding the path.
+  int EnoughFreeSpace(std::int64_t required, std::uint64_t& free);
+  bool IsPathPendingRename(const std::wstring& path);
+  // Stops the product's background service, at most 30 s in all.
+  void StopProductService();
+  // The path edit's text, plus the software name unless it holds it.
+  std::wstring GetInstallPath();
+  // 0 when a folder was chosen, -1 when the chooser was cancelled.
+  int BrowseInstallPath();
+  bool UpdateSpaceLabels(const std::wstring& directory);
+  // The installed product's executable; empty when none is found.
+  std::wstring GetInstalledExePath();
+  // Hands the chosen language to the product; false when it was not written.
+  bool WriteProductLanguage();
+  // Why a folder cannot take the installation; empty when it can.
+  static std::string InstallPathProblem(const std::wstring& path);
+
+  // --- Install flow (its own thread) ---
+  static unsigned InstallThreadFunc(void* window);
+  // The installer's command line, beginning with a blank, without program.
+  std::wstring InstallerCommandLine(const std::wstring& installDirectory);
+
+  // --- Window events (UI thread) ---
+  int ShowMessageBox(EnumMsgType type);
+  int OnTimer(unsigned msg, std::uintptr_t timerId, std::intptr_t param);
+  void ShowFailurePage();
+  void LaunchProduct();
+  void OnCloseRequest();
+  void OnDestroyWindow();
+  // The text of one language file entry; empty when the page or name is missing.
+  std::wstring GetLanguageText(const std::wstring& page, const std::wstring& name, int index);
+  // The close stage and phase the pages tell; both empty outside them.
+  std::pair<std::string, std::string> CloseStage();
+
   int languageIndex() const { return languageIndex_; }
+  // The flow's progress flags, read by the window's timers.
+  int md5PhaseDone() const { return md5PhaseDone_; }
+  bool installerDone() const { return installerDone_; }
+  bool cancelled() const { return cancelled_; }
+  const std::wstring& adviceUrl() const { return adviceUrl_; }
   const std::wstring& downloadDirectory() const { return downloadDirectory_; }
   const std::wstring& logPath() const { return logPath_; }
   CConfigure* configure() const { return configure_.get(); }
@@ -100,15 +155,62 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::wstring GetWindowClassName() const override;
   std::wstring GetSkinFile() const override { return L"InstallMainWnd.xml"; }
   void InitWindow() override;
+  void Notify(ui::Notify& msg) override;
   void OnClick(ui::Notify& msg) override;
+  void OnItemSelect(ui::Notify& msg) override;
+  // Alt+F4 and the task bar's Close ask as the close button does.
+  void OnDesktopCloseRequest() override { OnCloseRequest(); }
   std::intptr_t HandleMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,
                               bool& handled) override;
   void OnFinalMessage() override;
 
  private:
   static constexpr std::size_t kThreadSlots = 5;
+  // The close message type once the flow has ended: close without asking.
+  static constexpr int kCloseWithoutAsking = 1;
+  static constexpr std::size_t kFlowThreadSlot = 1;
+
+  // DownloadProgress: the user cancelled or the window is gone.
+  bool DownloadCancelled() const override { return cancelled_; }
 
   void FindControls();
+  // Where the slide show of the progress page plugs in; until it exists
+  // the progress page shows its first slide.
+  void StartSlideShow();
+  void ApplyLanguage();
+  std::wstring LanguageTemplate(const std::wstring& name);
+  void OnInstallClick();
+  void OnStartAppClick();
+  void StartProduct();
+  void OnLicenseLink();
+  void OnSettingsButton();
+  void OpenAdviceUrl();
+  std::wstring AdviceUrl();
+  bool FailurePageShown() const;
+  // The flow's messages 2943 to 2950.
+  bool HandleFlowMessage(unsigned msg, std::uintptr_t wparam);
+  // Shared ending of the terminal flow messages.
+  void EndAttemptOnPage0();
+  void StopProgressTimers();
+  void SetTaskbarState(platform::TaskbarProgressState state);
+  // The flow's steps; each returns false when the attempt ends there.
+  void RunInstallFlow();
+  // Posts the attempt's last message; a new attempt may start from then on.
+  void EndAttempt(unsigned msg, std::uintptr_t wparam = 0);
+  void QueryDownloadInfo(bool synchronous);
+  telemetry::ErrorReportContext ReportContext(const std::wstring& url);
+  void SettleConfiguration();
+  std::wstring ChoosePackageUrl();
+  bool DownloadPackage(const std::wstring& url, const std::wstring& packagePath);
+  bool VerifyPackage(const std::wstring& url, const std::wstring& packagePath);
+  bool RunInstaller(const std::wstring& packagePath);
+  void FinishInstallation(const std::wstring& packagePath);
+  void RestartForAutoRun(const std::wstring& packagePath);
+  void PrepareLocalFiles(const std::wstring& packagePath);
+  // Waits for "ProgressFinish100"; false when the attempt was cancelled.
+  bool WaitForProgressFinish();
+  std::string RetryLabel() const { return retry_ ? "Retry" : "First"; }
+
   void ReadConfigurationLabels();
   void PrepareDirectoriesAndLog();
   void SendStartupEvents();
@@ -172,14 +274,37 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // The package length the first progress report gave; 0 before it.
   std::atomic<std::int64_t> reportedPackageLength_ = 0;
   std::wstring adviceUrl_;
-  int closeMessageType_ = 2;  // MsgCancel until the flow has ended
-  bool retry_ = false;
+  std::wstring installSpaceTemplate_;  // space_need
+  std::wstring freeSpaceTemplate_;     // space_free
+  float freeSpaceGb_ = 0;
+  int closeMessageType_ = MsgCancel;  // MsgCancel until the flow has ended
+  std::atomic<bool> retry_ = false;
   bool clickId_ = false;
+  bool launched_ = false;
+  bool settingsPaneOpen_ = false;  // the pane was opened by install_setting
+  bool linkPaneOpen_ = false;      // the pane was opened by the licence link
+  bool startTimeSent_ = false;
+  // Written by the flow, read by the timers.
+  std::atomic<int> md5PhaseDone_ = 0;
+  std::atomic<bool> installerDone_ = false;
+  // The bar's value, for the flow thread, which never reads controls.
+  std::atomic<int> progressValue_ = 0;
+  // Set when the user confirmed cancelling or the window went away: the
+  // flow stops downloading, starts no installer and launches nothing.
+  std::atomic<bool> cancelled_ = false;
+  // An attempt runs on the flow thread (from BeginInstallTask to its end).
+  std::atomic<bool> flowRunning_ = false;
+  std::unique_ptr<platform::TaskbarProgress> taskbar_;
   std::atomic<bool> abandonQuery_ = false;
   // Keeps the background query and the install flow's own query from
   // writing the configuration record at the same time.
   std::mutex configureLock_;
   std::uint64_t initTick_ = 0;
+  std::uint64_t flowStartTick_ = 0;
+  std::uint64_t downloadStartTick_ = 0;
+  std::uint64_t downloadEndTick_ = 0;
   std::shared_ptr<platform::ManualResetEvent> progressFinish100_;
   std::array<platform::Thread, kThreadSlots> threads_;
+  // The install flow of the current or last attempt; each attempt has its own.
+  std::unique_ptr<platform::Thread> flowThread_;
 };

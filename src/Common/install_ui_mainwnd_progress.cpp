@@ -5,6 +5,7 @@
 #include "Common/install_ui_mainwnd.h"
 #include "Common/number_template.h"
 #include "telemetry/SingleUserLog.h"
+#include "platform/taskbar_progress.h"
 #include "ui/progress.h"
 
 namespace {
@@ -30,7 +31,11 @@ void InstallUIMainWnd::SetProgress(int percent) {
   if (!installLabel_ || !bar || bar->GetValue() >= percent) return;
   installLabel_->SetText(InstallLabelText(percent));
   bar->SetValue(percent);
-  // The taskbar shows no progress on Linux yet.
+  progressValue_ = bar->GetValue();
+  if (taskbar_) {
+    taskbar_->SetProgressValue(static_cast<std::uint64_t>(progressValue_), 100);
+    taskbar_->SetProgressState(platform::TaskbarProgressState::Normal);
+  }
 }
 
 void InstallUIMainWnd::PostProgress(int percent) {

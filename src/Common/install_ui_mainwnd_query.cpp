@@ -4,10 +4,7 @@
 #include "Common/install_ui_mainwnd.h"
 
 int InstallUIMainWnd::AsyncGetCbsInfoThreadFunc() {
-  {
-    const std::lock_guard<std::mutex> guard(configureLock_);
-    configure_->getDownloadInfoXml(false);
-  }
+  QueryDownloadInfo(false);
   const std::lock_guard<std::mutex> guard(configureLock_);
   if (abandonQuery_) {
     LOG(INFO) << " GetDownloaderInfo(Async) abandon";

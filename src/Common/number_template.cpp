@@ -43,3 +43,23 @@ std::wstring FormatNumberTemplate(const std::wstring& format, double value) {
   if (written < 0) return format;
   return std::wstring(buffer.data(), static_cast<std::size_t>(written));
 }
+
+std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text) {
+  std::wstring result;
+  bool filled = false;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != L'%') {
+      result.push_back(format[i]);
+    } else if (i + 1 < format.size() && format[i + 1] == L'%') {
+      result.push_back(L'%');
+      ++i;
+    } else if (i + 1 < format.size() && format[i + 1] == L's' && !filled) {
+      result += text;
+      filled = true;
+      ++i;
+    } else {
+      return format;
+    }
+  }
+  return result;
+}

@@ -8,3 +8,7 @@
 #include <string>
 
 std::wstring FormatNumberTemplate(const std::wstring& format, double value);
+
+// The same for a text: the format's one "%s" (and any "%%") filled in; a
+// format with any other directive is returned unchanged.
+std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text);

@@ -22,3 +22,5 @@ void WaitUserLogThreadForExit() { CSingleUserLog::GetInstance().WaitThreadForExi
 
 void ShowNotSupportSystemBox(int) {}
 
+
+void RaiseTestCrash() {}

@@ -28,3 +28,7 @@ void SendStartupForbiddenEvent();
 void WaitUserLogThreadForExit();
 
 void ShowNotSupportSystemBox(int languageIndex);
+
+// The crash-test switch's deliberate crash on the install click; the crash
+// handler decides what it is.
+void RaiseTestCrash();

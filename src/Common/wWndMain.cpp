@@ -22,6 +22,7 @@
 #include "ui/message_loop.h"
 #include "ui/messages.h"
 #include "ui/package.h"
+#include "ui/plain_message.h"
 #include "ui/resources.h"
 
 INITIALIZE_EASYLOGGINGPP
@@ -129,6 +130,10 @@ int wWinMain(const std::wstring& commandLine, int* argc, char*** argv) {
   const TerminationRequest termination([&window] { window->PostMessage(ui::WM_CLOSE); });
   if (!window->Create(nullptr, L"Brisko Setup", 0, 0, 600, 400)) {
     LOG(INFO) << " The main window cannot be created";
+    // Without its skin the stub has nothing to show; the person who
+    // started it must not be left wondering.
+    ui::ShowPlainMessage(L"Setup", L"This installer is damaged and cannot run. "
+                                   L"Please download it again.");
     Shutdown(window.get());
     return 0;
   }

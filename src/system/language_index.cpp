@@ -1,6 +1,8 @@
 #include "system/language_index.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <initializer_list>
 
 #include "platform/system_facts.h"
@@ -58,4 +60,15 @@ int GetDefaultLanguageIndex() {
 std::string GetLanguageCode(int languageIndex) {
   if (languageIndex < 0 || languageIndex >= kLanguageCount) return "en";
   return kCodes[static_cast<std::size_t>(languageIndex)];
+}
+
+std::string GetInstallerLanguageCode(int languageIndex, int downloaderId) {
+  constexpr int kJpIds[] = {117, 118, 119, 120, 122, 123, 124, 125};
+  if (languageIndex == 1 && std::find(std::begin(kJpIds), std::end(kJpIds), downloaderId) !=
+                                std::end(kJpIds)) {
+    return "jp";
+  }
+  if (languageIndex == 2) return "zhcn";
+  if (languageIndex == 10) return "zhtw";
+  return GetLanguageCode(languageIndex);
 }

@@ -16,3 +16,8 @@ int GetDefaultLanguageIndex();
 // The stub's own language codes ("my", "se" and "cz" are not ISO codes but go
 // out in analytics as they are); "en" for indexes outside 0..19.
 std::string GetLanguageCode(int languageIndex);
+
+// The "/LANG=" code of the package's installer: "zhcn" and "zhtw" for the
+// Chinese scripts, and "jp" instead of "ja" for the downloader ids 117 to
+// 125 (121 aside); "en" for indexes outside 0..19.
+std::string GetInstallerLanguageCode(int languageIndex, int downloaderId);

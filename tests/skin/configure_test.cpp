@@ -19,7 +19,7 @@ const std::map<std::string, std::string> kShippedEntries{
     {"Downloader_id", "180"},      {"Software_id", "0"},
     {"Site_id", "93"},             {"Language_id", "1033"},
     {"Software_name", "Brisko"},   {"Software_version", "1.0.0.0"},
-    {"Process_name", "Brisko.exe"}, {"Install_url", ""},
+    {"Process_name", "brisko"},     {"Install_url", ""},
     {"Download_url", kDemoUrl},    {"Extra_download_url", kDemoUrl},
     {"Banner_url", ""},            {"Licensefile_url", ""},
     {"Md5", ""},                   {"Filesize", ""},

@@ -39,16 +39,29 @@ class MainWindowInput : public ::testing::Test {
     return result.out.substr(0, result.out.find('\n'));
   }
 
+  // Clicks at (x, y) of the message box once it shows.
+  void ClickInBox(int x, int y) {
+    const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+    ASSERT_FALSE(box.empty());
+    Xdotool({"mousemove", "--window", box, std::to_string(x), std::to_string(y), "click", "1"});
+  }
+
   static constexpr int kCloseX = 624, kCloseY = 24;  // the close button, top right
+  static constexpr int kYesX = 162, kNoX = 338, kBoxButtonY = 154;  // the box's two buttons
   test::StubSandbox sandbox_;
   std::unique_ptr<test::ChildProcess> stub_;
   fs::path log_;
   std::string window_;
 };
 
-TEST_F(MainWindowInput, CloseButtonEndsTheStubInOrder) {
+// Closing asks first; "No" keeps the window, "Yes" ends the stub.
+TEST_F(MainWindowInput, CloseButtonAsksThenEndsTheStubInOrder) {
   PointerAt(300, 200);  // hover first, as a user's pointer arrives
   PointerAt(kCloseX, kCloseY, {"click", "1"});
+  ClickInBox(kNoX, kBoxButtonY);
+  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "\"No\" closed the stub";
+  PointerAt(kCloseX, kCloseY, {"click", "1"});
+  ClickInBox(kYesX, kBoxButtonY);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
   EXPECT_NE(test::ReadFile(log_).find(" Wait exit 3"), std::string::npos);
 }

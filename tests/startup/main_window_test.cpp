@@ -80,8 +80,9 @@ TEST_F(MainWindow, InitialisesOnTheSettingsPage) {
   ASSERT_TRUE(licence);
   EXPECT_FALSE(licence->GetCheck());
 
-  // Only index 2 is offered by the packaged combo, whatever the UI language.
-  EXPECT_EQ(window.languageIndex(), 2);
+  // The shipped combo offers English and Simplified Chinese: an English
+  // desktop gets English.
+  EXPECT_EQ(window.languageIndex(), 0);
   const ui::Rect rect = window.GetWindowRect();
   EXPECT_EQ(rect.right - rect.left, 650);
   EXPECT_EQ(rect.bottom - rect.top, 360);

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "fixtures/zip_bytes.h"
+#include "fixtures/run_command.h"
 #include "startup/stub_sandbox.h"
 
 namespace {
@@ -111,6 +112,11 @@ TEST_F(SingleInstance, BrokenSkinsNeverCrashTheStub) {
   for (const Case& c : cases) {
     const fs::path stub = sandbox_.MakeStubWithSection(c.section, c.name);
     auto run = sandbox_.Start(stub);
+    // The person who started it is told, in the system's own box.
+    const test::CommandResult box = test::RunCommand(
+        {"env", "DISPLAY=" + sandbox_.display(), "timeout", "20", "xdotool", "search", "--sync",
+         "--onlyvisible", "--name", "^Setup$", "windowfocus", "--sync", "key", "Return"});
+    EXPECT_EQ(box.exitCode, 0) << c.name << ": no message box; " << box.err;
     const std::optional<int> code = run->WaitForExit(20s);
     EXPECT_EQ(code, 0) << c.name;
   }

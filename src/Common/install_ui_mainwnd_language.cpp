@@ -1,0 +1,82 @@
+// Main window: the language, its texts, and the two window heights.
+#include <easylogging++.h>
+
+#include "Common/install_ui_mainwnd.h"
+#include "Common/language_document.h"
+#include "Common/language_file.h"
+#include "Common/number_template.h"
+#include "ui/combo.h"
+#include "ui/container.h"
+
+namespace {
+
+constexpr int kWindowWidth = 650;
+constexpr int kCollapsedHeight = 360;
+constexpr int kExpandedHeight = 560;
+
+}  // namespace
+
+void InstallUIMainWnd::SelectInitialLanguage(int wanted) {
+  int chosen = 0;
+  if (languageCombox_) {
+    auto visible = [this](int i) {
+      ui::Control* item = languageCombox_->GetItemAt(i);
+      return item && item->IsVisible();
+    };
+    const int count = languageCombox_->GetCount();
+    if (wanted >= 0 && wanted < count && visible(wanted)) {
+      chosen = wanted;
+    } else if (!visible(0)) {
+      for (int i = 1; i < count; ++i) {
+        if (visible(i)) {
+          chosen = i;
+          break;
+        }
+      }
+    }
+    languageCombox_->SelectItem(chosen, false);
+  }
+  languageIndex_ = chosen;
+}
+
+void InstallUIMainWnd::SetWindowCollapsed(bool collapsed) {
+  const ui::Rect rect = GetWindowRect();
+  MoveWindow(rect.left, rect.top, kWindowWidth, collapsed ? kCollapsedHeight : kExpandedHeight);
+}
+
+std::wstring InstallUIMainWnd::GetLanguageText(const std::wstring& page, const std::wstring& name,
+                                               int index) {
+  return ::GetLanguageText(page, name, index);
+}
+
+// A language file that does not build, or lacks its page, leaves the texts
+// the window has.
+void InstallUIMainWnd::ApplyLanguage() {
+  const int index = languageIndex_;
+  ui::PaintManager& pm = GetPaintManager();
+  const LanguageInfo* info = FindLanguageInfo(index);
+  if (ui::Control* licence = info ? pm.FindControl(info->licenseControl) : nullptr) {
+    if (licenseText_) licenseText_->SetText(licence->GetText());
+    if (licenseTextLayout_) licenseTextLayout_->SetFixedHeight(LicensePaneHeight(index, siteId_));
+  }
+
+  const LanguageDocument file(index);
+  auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"));
+  if (!page) {
+    LOG(INFO) << " Language " << index << ": no install_page, texts kept";
+  }
+  for (int i = page ? page->GetCount() - 1 : -1; i >= 0; --i) {
+    const ui::Control* label = page->GetItemAt(i);
+    const std::wstring& name = label->GetName();
+    if (name == L"install_label") installLabelTemplate_ = label->GetText();
+    if (name == L"space_need") installSpaceTemplate_ = label->GetText();
+    if (name == L"space_free") freeSpaceTemplate_ = label->GetText();
+    if (ui::Control* control = pm.FindControl(name)) control->SetText(label->GetText());
+  }
+  if (spaceFree_) spaceFree_->SetText(FormatNumberTemplate(freeSpaceTemplate_, freeSpaceGb_));
+  if (spaceNeed_) spaceNeed_->SetText(FormatTextTemplate(installSpaceTemplate_, LabelText(L"ProductSize")));
+  if (installSetting_) installSetting_->SetVisible(true);
+  if (licenseLink_) licenseLink_->SetVisible(true);
+}
+
+void InstallUIMainWnd::StartSlideShow() {}

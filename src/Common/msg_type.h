@@ -1,0 +1,19 @@
+#pragma once
+// The message box types; values 1 and 5 have no texts (5 is the
+// "MessageBox_down.xml" box, which keeps its own).
+
+enum EnumMsgType : int {
+  MsgReplace = 0,
+  MsgCancel = 2,
+  MsgAppExist = 3,
+  MsgPathError = 4,
+  MsgInstallRunTimeOut = 6,
+  MsgMD5Fail = 7,
+  MsgUrlFail = 8,
+  MsgInternetFail = 9,
+  MsgInternetTimeout = 10,
+  MsgNoEnoughSpace = 11,
+  MsgClickShortcutToLaunch = 12,
+  MsgNotSupportSystem = 13,
+  MsgAgree = 14,
+};
