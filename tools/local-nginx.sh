@@ -1,5 +1,6 @@
-# A private nginx on 127.0.0.1 serving one folder (and, below /trickle/, the
-# same files very slowly), for the demo and the benchmarks. Source it, then:
+# A private nginx on 127.0.0.1 serving one folder (and, below /trickle/ and
+# /paced/, the same files very slowly and at a watchable pace), for the demo
+# and the benchmarks. Source it, then:
 #
 #   local_nginx_start STATE_DIR WWW_DIR   sets nginx_pid and nginx_port
 #   local_nginx_stop
@@ -35,6 +36,12 @@ http {
         location /trickle/ {
             alias $2/;
             limit_rate 64;
+        }
+        # The same files at 2 MB a second per connection: a download long
+        # enough to be watched.
+        location /paced/ {
+            alias $2/;
+            limit_rate 2m;
         }
     }
 }
