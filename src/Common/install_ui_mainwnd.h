@@ -182,8 +182,9 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void OnInstallClick();
   void OnStartAppClick();
   void StartProduct();
-  void OnLicenseLink();
-  void OnSettingsButton();
+  // The licence (0) or settings (1) pane, opened or closed by the control
+  // whose own flag is `openedHere`.
+  void TogglePane(int page, bool& openedHere);
   void OpenAdviceUrl();
   std::wstring AdviceUrl();
   bool FailurePageShown() const;

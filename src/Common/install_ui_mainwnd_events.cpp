@@ -41,7 +41,7 @@ bool Named(const ui::Control* control, const wchar_t* name) {
 void InstallUIMainWnd::Notify(ui::Notify& msg) {
   if (::strcasecmp(msg.type.c_str(), "link") == 0) {
     if (msg.sender == licenseLink_) {
-      OnLicenseLink();
+      TogglePane(kLicensePane, linkPaneOpen_);
     } else if (msg.sender == textFailAdvice_) {
       OpenAdviceUrl();
     }
@@ -63,7 +63,7 @@ void InstallUIMainWnd::OnClick(ui::Notify& msg) {
   } else if (sender == startApp_) {
     OnStartAppClick();
   } else if (sender == installSetting_) {
-    OnSettingsButton();
+    TogglePane(kSettingsPane, settingsPaneOpen_);
   }
 }
 
@@ -163,28 +163,16 @@ void InstallUIMainWnd::OnItemSelect(ui::Notify& msg) {
 
 // Each pane control toggles by its own flag, so after the other was used a
 // click may switch the page instead of collapsing.
-void InstallUIMainWnd::OnLicenseLink() {
+void InstallUIMainWnd::TogglePane(int page, bool& openedHere) {
   if (!setLayout_) return;
-  if (linkPaneOpen_ && setLayout_->GetCurSel() == kLicensePane) {
+  if (openedHere && setLayout_->GetCurSel() == page) {
     SetWindowCollapsed(true);
-    linkPaneOpen_ = false;
+    openedHere = false;
     return;
   }
-  setLayout_->SelectItem(kLicensePane);
+  setLayout_->SelectItem(page);
   SetWindowCollapsed(false);
-  linkPaneOpen_ = true;
-}
-
-void InstallUIMainWnd::OnSettingsButton() {
-  if (!setLayout_) return;
-  if (settingsPaneOpen_ && setLayout_->GetCurSel() == kSettingsPane) {
-    SetWindowCollapsed(true);
-    settingsPaneOpen_ = false;
-    return;
-  }
-  setLayout_->SelectItem(kSettingsPane);
-  SetWindowCollapsed(false);
-  settingsPaneOpen_ = true;
+  openedHere = true;
 }
 
 std::wstring InstallUIMainWnd::AdviceUrl() {
