@@ -1,0 +1,29 @@
+#pragma once
+// The installer's twenty languages, ordered by the language index, and
+// their language files ("language/" + file name in the skin package).
+
+#include <string>
+
+// One row of the language table.
+struct LanguageInfo {
+  const wchar_t* comboText;       // item of language_combox, with its leading blank
+  const char* eventName;          // the language's name in events
+  const wchar_t* fileName;        // below "language/"
+  const wchar_t* licenseControl;  // rich edit holding the licence text
+  int licensePaneHeight;          // of license_text_layout
+};
+
+// The row of `index`; nullptr outside 0..19.
+const LanguageInfo* FindLanguageInfo(int index);
+// "English" outside 0..19.
+std::string LanguageEventName(int index);
+// The licence pane's height; Chinese is longer for a few sites, and an
+// index outside 0..19 gets 1935.
+int LicensePaneHeight(int index, int siteId);
+// "language/" + the file name; empty outside 0..19.
+std::string LanguageFilePath(int index);
+
+// One text of a language file: `name` below the page `page`, read and
+// parsed from the resource package on every call. Empty when the file,
+// the page or the name is missing.
+std::wstring GetLanguageText(const std::wstring& page, const std::wstring& name, int index);
