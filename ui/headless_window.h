@@ -5,15 +5,16 @@
 
 namespace ui {
 
-// A window without a screen: it keeps its geometry so that the application's
-// calls behave, and shows and paints nothing.
+// A window without a screen: it keeps its geometry and whether it is shown,
+// so that the application's calls behave, and paints nothing.
 class HeadlessWindow : public NativeWindow {
  public:
   explicit HeadlessWindow(Size client) : rect_{0, 0, client.width, client.height} {}
 
   bool IsHeadless() const override { return true; }
   void SetTitle(const std::wstring&) override {}
-  void Show(bool, bool) override {}
+  void Show(bool show, bool) override { visible_ = show; }
+  bool IsVisible() const override { return visible_; }
   void Present() override {}
   void Minimize() override {}
   void Restore() override {}
@@ -31,6 +32,7 @@ class HeadlessWindow : public NativeWindow {
 
  private:
   Rect rect_;
+  bool visible_ = false;
 };
 
 }  // namespace ui

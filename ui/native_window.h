@@ -33,6 +33,7 @@ class NativeWindow {
   virtual bool IsHeadless() const = 0;
   virtual void SetTitle(const std::wstring& title) = 0;
   virtual void Show(bool show, bool take_focus) = 0;
+  virtual bool IsVisible() const = 0;
   virtual void Present() = 0;
   virtual void Minimize() = 0;
   // Brings a minimised window back and presents it.

@@ -83,6 +83,8 @@ void WindowBase::ShowWindow(bool show, bool takeFocus) {
   if (native_) native_->Show(show, takeFocus);
 }
 
+bool WindowBase::IsWindowVisible() const { return native_ && native_->IsVisible(); }
+
 void WindowBase::BringToFront() {
   if (native_) native_->Present();
 }

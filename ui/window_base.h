@@ -37,6 +37,7 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
 
   void CenterWindow();
   void ShowWindow(bool show = true, bool takeFocus = true);
+  bool IsWindowVisible() const;
   // Presents the window to the user.
   void BringToFront();
   void Minimize();

@@ -107,7 +107,7 @@ void MessageBoxWnd::InitWindow() {
 
   if (type_ != kDownloadAgainType) FillTexts();
   // A box with one answer gives it by itself in auto-run mode.
-  if (FuntionImpl::AutoRun() && (btnNo_ && btnNo_->IsVisible())) {
+  if (FuntionImpl::AutoRun() && !(btnNo_ && btnNo_->IsVisible())) {
     SetTimer(TIMER_AUTOANSWER_ID, kAutoAnswerDelayMs);
   }
 }
@@ -150,6 +150,7 @@ void MessageBoxWnd::OnYes() {
 }
 
 void MessageBoxWnd::OnCloseButton() {
+  PostDeletePackage();
   Close(kResultNo);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The message box types; values 1 and 5 have no texts (5 is the
-// "MessageBox_down.xml" box, which keeps its own).
+// The kinds of message box; each picks its icon, texts and buttons.
 
 enum EnumMsgType : int {
   MsgReplace = 0,
@@ -15,5 +14,5 @@ enum EnumMsgType : int {
   MsgNoEnoughSpace = 11,
   MsgClickShortcutToLaunch = 12,
   MsgNotSupportSystem = 13,
-  MsgAgree = 14,
+  MsgAgree = 14
 };

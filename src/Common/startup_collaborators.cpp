@@ -1,5 +1,8 @@
 #include "Common/startup_collaborators.h"
 
+#include "Common/message_box_wnd.h"
+#include "Common/msg_type.h"
+
 #include "system/text_conversion.h"
 #include "telemetry/SingleUserLog.h"
 
@@ -20,7 +23,9 @@ void SendStartupForbiddenEvent() {
 
 void WaitUserLogThreadForExit() { CSingleUserLog::GetInstance().WaitThreadForExit(); }
 
-void ShowNotSupportSystemBox(int) {}
+void ShowNotSupportSystemBox(int languageIndex) {
+  (new MessageBoxWnd(MsgNotSupportSystem, languageIndex))->ShowModal(nullptr);
+}
 
 
 void RaiseTestCrash() {}

@@ -1,8 +1,7 @@
 #pragma once
-// The places where start-up hands over to subsystems that are not part of
-// this build yet: crash handling and diagnostic packages, the user event log
-// and the 32-bit refusal's message box. Each does nothing until its
-// subsystem plugs in here; none reports anything it did not do.
+// The places where start-up hands over to other subsystems: crash handling
+// and diagnostic packages (not part of this build yet: they do nothing and
+// report nothing), the user event log and the 32-bit refusal's message box.
 
 #include <string>
 
@@ -27,6 +26,8 @@ void SetUserLogInfo(const UserLogInfo& info);
 void SendStartupForbiddenEvent();
 void WaitUserLogThreadForExit();
 
+// The modal "64-bit only" box without owner; returns once it is closed.
+// The UI must be initialised.
 void ShowNotSupportSystemBox(int languageIndex);
 
 // The crash-test switch's deliberate crash on the install click; the crash

@@ -114,6 +114,7 @@ int wWinMain(const std::wstring& commandLine, int* argc, char*** argv) {
   logInfo.mainPid = entries.mainPid;
   SetUserLogInfo(logInfo);
 
+  ui::InitializeUi(argc, argv);
   if (entries.support32System == L"0" && !platform::Facts().Is64BitOs()) {
     SendStartupForbiddenEvent();
     ShowNotSupportSystemBox(GetDefaultLanguageIndex());
@@ -123,7 +124,6 @@ int wWinMain(const std::wstring& commandLine, int* argc, char*** argv) {
 
   AuthorizeFirewallApplication(platform::GetExecutablePath());
 
-  ui::InitializeUi(argc, argv);
   auto window = std::make_unique<InstallUIMainWnd>(className);
   // Installed before the window exists, so that a request arriving while it
   // initialises still closes it in order.

@@ -274,6 +274,20 @@ TEST(MessageBoxLayout, HasTheControlsOfTheBox) {
   EXPECT_EQ(Attribute(body, "bkimage"), "skin\\bg_message.png");
 }
 
+// The download-again box keeps its own words and has one answer.
+TEST(MessageBoxLayout, DownloadAgainBoxHasItsOwnTexts) {
+  const LayoutDocument box("MessageBox_down.xml");
+  ASSERT_TRUE(box.Ok()) << box.Error();
+  EXPECT_EQ(Attribute(box.Root(), "size"), "500,190");
+  for (const char* name : {"closebtn", "btn_yes", "iconimage", "msg_describe"}) {
+    EXPECT_NE(box.Find(name), nullptr) << name;
+  }
+  EXPECT_EQ(box.Find("btn_no"), nullptr);
+  ASSERT_NE(box.Find("msg_describe"), nullptr);
+  EXPECT_NE(Attribute(box.Find("msg_describe"), "text").find("download"), std::string::npos);
+  EXPECT_FALSE(Attribute(box.Find("btn_yes"), "text").empty());
+}
+
 TEST(SkinFolder, EveryXmlFileIsWellFormed) {
   int files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(SkinDir())) {

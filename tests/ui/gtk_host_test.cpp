@@ -148,6 +148,7 @@ TEST_F(GtkHostTest, ShowsAMappedUndecoratedWindowAndCloses) {
   window.CenterWindow();
   window.ShowWindow();
   ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  EXPECT_TRUE(window.IsWindowVisible());
   ASSERT_TRUE(PumpUntil([&] { return window.GetWindowRect().Width() == 400; }));
   EXPECT_EQ(window.GetWindowRect().Height(), 300);
   // Centred on the 1280 x 1024 screen of the test server.

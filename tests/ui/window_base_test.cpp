@@ -91,6 +91,11 @@ TEST_F(WindowBaseTest, CreateHeadlessBuildsTheSkinAndInitializes) {
   EXPECT_EQ(window.GetWindowRect(), (ui::Rect{0, 0, 400, 300}));
   EXPECT_NE(window.GetPaintManager().FindControl(L"install_btn"), nullptr);
   EXPECT_FALSE(window.CreateHeadless()) << "already created";
+  EXPECT_FALSE(window.IsWindowVisible());
+  window.ShowWindow();
+  EXPECT_TRUE(window.IsWindowVisible());
+  window.ShowWindow(false);
+  EXPECT_FALSE(window.IsWindowVisible());
 
   window.MoveWindow(10, 20, 300, 200);
   EXPECT_EQ(window.GetWindowRect(), (ui::Rect{10, 20, 310, 220}));

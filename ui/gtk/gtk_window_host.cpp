@@ -83,6 +83,8 @@ void GtkWindowHost::Show(bool show, bool take_focus) {
   if (take_focus) gtk_window_present(GTK_WINDOW(window_));
 }
 
+bool GtkWindowHost::IsVisible() const { return gtk_widget_get_visible(window_); }
+
 void GtkWindowHost::Present() { gtk_window_present(GTK_WINDOW(window_)); }
 
 void GtkWindowHost::Minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }

@@ -21,6 +21,7 @@ class GtkWindowHost : public NativeWindow {
   bool IsHeadless() const override { return false; }
   void SetTitle(const std::wstring& title) override;
   void Show(bool show, bool take_focus) override;
+  bool IsVisible() const override;
   void Present() override;
   void Minimize() override;
   void Restore() override;

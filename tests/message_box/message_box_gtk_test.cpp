@@ -1,0 +1,104 @@
+// The message box as a real GTK window on a private Xvfb. The suite closes
+// GTK's display when it ends, so it is linked last and nothing after it may
+// use GTK.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "Common/install_messages.h"
+#include "Common/message_box_wnd.h"
+#include "box_fixture.h"
+#include "fixtures/xvfb_server.h"
+#include "ui/gtk/gtk_window_host.h"
+#include "ui/message_loop.h"
+#include "ui/ui_tasks.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+GtkWidget* WidgetOf(const ui::WindowBase& window) {
+  auto* host = dynamic_cast<ui::GtkWindowHost*>(window.GetNativeWindow());
+  return host ? host->GetWidget() : nullptr;
+}
+
+// Runs `then` on the UI thread once `ready` holds, or after five seconds.
+void WhenReady(std::function<bool()> ready, std::function<void()> then) {
+  auto id = std::make_shared<unsigned>(0);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  *id = ui::AddUiTimer(5, [id, ready = std::move(ready), then = std::move(then), deadline] {
+    if (!ready() && std::chrono::steady_clock::now() < deadline) return;
+    ui::RemoveUiTimer(*id);
+    then();
+  });
+}
+
+class MessageBoxGtkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string& display = test::XvfbServer::Display();
+    if (display.empty()) return;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    ASSERT_TRUE(ui::InitializeUi(nullptr, nullptr));
+    running_ = true;
+  }
+  static void TearDownTestSuite() {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
+  }
+  void SetUp() override {
+    if (!running_) GTEST_SKIP() << "no X server (Xvfb) available";
+    ASSERT_TRUE(boxtest::UseShippedSkinWith());
+  }
+  void TearDown() override {
+    ui::PumpPendingMessages();
+    ui::SetResourcePackage(nullptr);
+  }
+
+  static bool running_;
+};
+
+bool MessageBoxGtkTest::running_ = false;
+
+TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop) {
+  boxtest::OwnerWindow owner;
+  ASSERT_TRUE(owner.Create(nullptr, L"Installer", 0, 0, 0, 0));
+  owner.MoveWindow(100, 80, 650, 360);
+  owner.ShowWindow();
+  GtkWidget* ownerWidget = WidgetOf(owner);
+  ASSERT_NE(ownerWidget, nullptr);
+
+  auto* box = new MessageBoxWnd(MsgMD5Fail, 0);
+  GtkWindow* transientFor = nullptr;
+  ui::Rect boxRect;
+  bool ownerEnabled = true;
+  WhenReady(
+      [box] {
+        GtkWidget* widget = WidgetOf(*box);
+        return widget && gtk_widget_get_mapped(widget) && box->GetWindowRect().left > 0;
+      },
+      [&, box] {
+        GtkWidget* widget = WidgetOf(*box);
+        transientFor = gtk_window_get_transient_for(GTK_WINDOW(widget));
+        boxRect = box->GetWindowRect();
+        ownerEnabled = owner.IsWindowEnabled();
+        gtk_window_close(GTK_WINDOW(widget));  // the desktop's close button
+      });
+  EXPECT_EQ(box->ShowModal(&owner), 2);
+
+  EXPECT_EQ(transientFor, GTK_WINDOW(ownerWidget));
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  EXPECT_EQ(boxRect, (ui::Rect{100 + (650 - 500) / 2, 80 + (360 - 190) / 2,
+                               100 + (650 - 500) / 2 + 500, 80 + (360 - 190) / 2 + 190}));
+  ui::PumpPendingMessages();
+  EXPECT_EQ(owner.Count(WM_DELETE_PACKAGE), 1) << "the desktop's close counts as closebtn";
+  owner.Close();
+}
+
+}  // namespace
