@@ -288,6 +288,9 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // Written by the flow, read by the timers.
   std::atomic<int> md5PhaseDone_ = 0;
   std::atomic<bool> installerDone_ = false;
+  // The folder the attempt installs into, as the checks accepted it; the
+  // flow thread reads it instead of the path edit.
+  std::wstring attemptInstallPath_;
   // The bar's value, for the flow thread, which never reads controls.
   std::atomic<int> progressValue_ = 0;
   // Set when the user confirmed cancelling or the window went away: the

@@ -66,6 +66,7 @@ int InstallUIMainWnd::BeginInstallTask() {
 
   md5PhaseDone_ = 0;
   installerDone_ = false;
+  attemptInstallPath_ = GetInstallPath();
   if (progressFinish100_) progressFinish100_->Reset();
   if (flowThread_) flowThread_->Join(platform::kInfinite);  // the last attempt has ended
   flowThread_ = std::make_unique<platform::Thread>();

@@ -129,7 +129,7 @@ bool InstallUIMainWnd::RunInstaller(const std::wstring& packagePath) {
     return false;
   }
   CSingleUserLog& log = UserLog();
-  const std::wstring command = InstallerCommandLine(GetInstallPath());
+  const std::wstring command = InstallerCommandLine(attemptInstallPath_);
   const std::uint64_t installStart = Now();
   LOG(INFO) << " [Download File Path]: " << platform::ToUtf8(packagePath);
   LOG(INFO) << " [Start Install CmdLine]: " << platform::ToUtf8(command);
