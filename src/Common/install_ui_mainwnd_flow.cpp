@@ -76,7 +76,12 @@ void InstallUIMainWnd::RunInstallFlow() {
   flowStartTick_ = Now();
   SettleConfiguration();
   std::wstring workDirectory;
-  if (!MakeWorkDirectory(workDirectory)) return;
+  if (!MakeWorkDirectory(workDirectory)) {
+    // Without a word the window would show its progress page for ever.
+    LOG(INFO) << " The work directory cannot be created: " << platform::ToUtf8(workDirectory);
+    EndAttempt(WM_DOWNLOAD_FAILED, kPackageNotOpened);
+    return;
+  }
   const std::wstring url = ChoosePackageUrl();
   if (url.empty()) return;
 
