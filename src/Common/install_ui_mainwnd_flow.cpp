@@ -29,10 +29,6 @@ CSingleUserLog& UserLog() { return CSingleUserLog::GetInstance(); }
 
 std::uint64_t Now() { return platform::Facts().TickCount(); }
 
-std::string Seconds(std::uint64_t sinceTick) {
-  return std::to_string(static_cast<unsigned>((Now() - sinceTick) / 1000));
-}
-
 void RemoveIfPresent(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);

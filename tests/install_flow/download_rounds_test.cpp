@@ -8,6 +8,7 @@
 #include "download/error_code.h"
 #include "install_flow/install_flow_fixture.h"
 #include "install_flow/log_trigger.h"
+#include "platform/utf8.h"
 #include "ui/paint_manager.h"
 
 namespace fs = std::filesystem;
@@ -241,6 +242,84 @@ TEST_P(UnusablePackageUrl, EndsTheAttemptWith14) {
 
 INSTANTIATE_TEST_SUITE_P(Urls, UnusablePackageUrl,
                          ::testing::Values("", "http://cdn.brisko.example/brisko_setup.exe", "a:/b"));
+
+// "Try again" after a missing URL: the configuration is loaded anew, and
+// the second attempt's events say "Retry".
+TEST_F(DownloadRounds, TryAgainAfterAMissingUrlLoadsTheConfigurationAgain) {
+  ServePackage(Installer());
+  const std::map<std::string, std::string> answer = answer_;
+  answer_["Download_url"] = answer_["Extra_download_url"] = "";
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntilReceived(WM_DOWNLOAD_FAILED));
+  window_.WaitForAllThreadExit();
+
+  answer_ = answer;
+  window_.GetPaintManager().FindControl(L"start_app")->Activate();
+  ASSERT_TRUE(PumpUntil([&] { return window_.installerDone(); }));
+  EXPECT_TRUE(fs::exists(ArgsFile()));
+  EXPECT_EQ(window_.adviceUrl(), platform::FromUtf8(PackageUrl()));
+  FlushEvents();
+  EXPECT_EQ(EventsWith("ep.cv_action=8-1.ClickTryAgain&ep.cv_label=First&"), 1u);
+  for (const char* step : {"3.Downloading...", "4.DownFinsh", "5.ProgramInstall"}) {
+    EXPECT_EQ(EventsWith(std::string("ep.cv_action=") + step + "&ep.cv_label=Retry&"), 1u) << step;
+  }
+}
+
+// The older package of Windows 7 and 8 ("_bkwin.exe"): when it is missing
+// the flow falls back to the labels' URLs that are no CDN's. Linux reaches
+// this only through the faked OS version.
+struct OlderWindowsCase {
+  const char* name;
+  const char* osVersion;
+  bool olderPackageServed;
+  bool cdnDownloadLabel;  // label Download_url names a CDN
+  const char* usedUrl;    // "older", "Download_url" or "Extra_download_url"
+};
+
+void PrintTo(const OlderWindowsCase& c, std::ostream* os) { *os << c.name; }
+
+class OlderWindowsPackage : public InstallFlowTest,
+                            public ::testing::WithParamInterface<OlderWindowsCase> {};
+
+TEST_P(OlderWindowsPackage, FallsBackToTheLabelsWhenItIsMissing) {
+  const OlderWindowsCase& c = GetParam();
+  facts_.osRelease = {"Windows", c.osVersion};
+  const std::string package = Installer();
+  ServePackage(package);
+  const std::string olderPath = PackagePath().substr(0, PackagePath().size() - 4) + "_bkwin.exe";
+  if (c.olderPackageServed) server_.ServeFile(olderPath, package);
+  answer_["Download_url"] = answer_["Extra_download_url"] = server_.url(olderPath);
+  labels_["Download_url"] = c.cdnDownloadLabel ? "http://cdn.brisko.example/brisko_setup.exe" : PackageUrl();
+  labels_["Extra_download_url"] = PackageUrl();
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntilReceived(WM_DOWNLOAD_COMPLETE));
+
+  const bool older = std::string(c.usedUrl) == "older";
+  const std::string used = older ? server_.url(olderPath) : PackageUrl();
+  EXPECT_EQ(window_.adviceUrl(), platform::FromUtf8(used));
+  EXPECT_EQ(RangeRequests() > 0, !older);
+  const std::vector<std::string> probes = LogLinesStartingWith(" Curl check win78 link, http code is ");
+  if (std::string(c.osVersion) == "12") {
+    EXPECT_TRUE(probes.empty());
+  } else {
+    EXPECT_EQ(probes, std::vector<std::string>{std::string(" Curl check win78 link, http code is ") +
+                                                (c.olderPackageServed ? "200" : "404") +
+                                                ", curl code is 0"});
+  }
+  EXPECT_EQ(LogLinesStartingWith(" UrlUsed change to: "),
+            older ? std::vector<std::string>{} : std::vector<std::string>{" UrlUsed change to: " + used});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, OlderWindowsPackage,
+    ::testing::Values(
+        OlderWindowsCase{"Windows7PackageMissing", "6.1", false, false, "Download_url"},
+        OlderWindowsCase{"Windows7PackageMissingAndCdnLabel", "6.1", false, true, "Extra_download_url"},
+        OlderWindowsCase{"Windows7PackageFound", "6.1", true, false, "older"},
+        OlderWindowsCase{"NewerSystem", "12", true, false, "older"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace flowtest

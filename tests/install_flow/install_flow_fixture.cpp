@@ -84,6 +84,9 @@ void InstallFlowTest::TearDown() {
     ui::RunMessageLoop();
   }
   window_.WaitForAllThreadExit();
+  // This test's events go to this test's server, not to the next one's or
+  // to the real services.
+  FlushEvents();
   MessageBoxWnd::SetAnswerForTesting(nullptr);
   platform::SetDefaultHandlerForTesting(nullptr);
   ResetEndpoints();

@@ -99,6 +99,23 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
   EXPECT_EQ(EventsWith("ep.cv_action=ProductVersion&ep.cv_label=1.0.0.0&"), 1u);
 }
 
+// Closing the window while the bar still climbs after the installer: the
+// product is installed but not started, and the flow ends at once.
+TEST_F(InstallerRun, ClosingBeforeTheBarsEndStartsNoProduct) {
+  ServePackage(Installer());
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntil([&] { return window_.installerDone() && Received(WM_INSTALL_STARTED); }));
+  const auto closed = std::chrono::steady_clock::now();
+  window_.Close();
+  window_.WaitForAllThreadExit();
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+  EXPECT_TRUE(Logged(" Install flow cancelled after the installer; the product is not started"));
+  EXPECT_FALSE(Received(WM_INSTALL_FINISHED));
+  EXPECT_TRUE(fs::exists(InstallDirectory() / kProcessName));
+  EXPECT_FALSE(fs::exists(LaunchedFile()));
+}
+
 // InstallTimeout 1: the flow gives up after the third one-second wait
 // without the installer's end, and not before.
 struct TimeLimitCase {
