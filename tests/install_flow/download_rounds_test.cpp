@@ -47,6 +47,8 @@ class DownloadRounds : public InstallFlowTest, public ::testing::WithParamInterf
         break;
       case Fault::kFolderInTheWay:
         ServePackage(package);
+        fs::create_directories(PackageFile());
+        test::WriteFile(PackageFile() / "in the way", "x");
         break;
       case Fault::kOffline:
         ServePackage(package);
@@ -63,20 +65,17 @@ class DownloadRounds : public InstallFlowTest, public ::testing::WithParamInterf
         ServePackage(package.substr(0, 900000));
         break;
       case Fault::kHtmlPage:
-        server_.Handle("GET", PackagePath(), [](const httplib::Request& request, httplib::Response& response) {
-          // Left to itself the library would answer ranges.
-          const_cast<httplib::Request&>(request).ranges.clear();
-          response.set_content("<html><body>" + std::string(4000, '.') + "</body></html>", "text/html");
-        });
+        server_.Handle(
+            "GET", PackagePath(), [](const httplib::Request& request, httplib::Response& response) {
+              // Left to itself the library would answer ranges.
+              const_cast<httplib::Request&>(request).ranges.clear();
+              response.set_content("<html><body>" + std::string(4000, '.') + "</body></html>",
+                                   "text/html");
+            });
         // No range ever arrives: each round waits out the 60 s stall limit.
         ticksPerMs_ = 1000;
         break;
     }
-  }
-  // Blocks the package file's place with a folder that holds a file.
-  void BlockPackageFile() {
-    fs::create_directories(PackageFile());
-    test::WriteFile(PackageFile() / "in the way", "x");
   }
 };
 
@@ -84,7 +83,6 @@ TEST_P(DownloadRounds, EveryRoundFailsWithItsCodeAndTheLastResultEndsTheAttempt)
   const RoundCase& c = GetParam();
   Arrange(c.fault);
   Open();
-  if (c.fault == Fault::kFolderInTheWay) BlockPackageFile();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(PumpUntilReceived(WM_DOWNLOAD_FAILED));
   window_.WaitForAllThreadExit();
@@ -108,12 +106,14 @@ TEST_P(DownloadRounds, EveryRoundFailsWithItsCodeAndTheLastResultEndsTheAttempt)
   codes.erase("DL025");
   codes.erase("DL026");
   EXPECT_EQ(codes, (std::map<std::string, std::size_t>{{c.code, 12}}));
-  EXPECT_EQ(EventsWith("ep.cv_action=DownErrorCode&ep.cv_label=error_" + std::to_string(c.result) + "&"),
-            1u);
+  EXPECT_EQ(
+      EventsWith("ep.cv_action=DownErrorCode&ep.cv_label=error_" + std::to_string(c.result) + "&"),
+      1u);
   const std::vector<std::string> reports = ErrorReports();
   if (c.result == kTooManyRedirects) {
     EXPECT_EQ(reports, std::vector<std::string>(12, ExpectedReport("Url_Too_Many_Redirects")));
-    EXPECT_EQ(LogLinesStartingWith(" Send error report1, response is received, return ").size(), 12u);
+    EXPECT_EQ(LogLinesStartingWith(" Send error report1, response is received, return ").size(),
+              12u);
   } else {
     EXPECT_TRUE(reports.empty());
   }
@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, DownloadRounds,
     ::testing::Values(
         RoundCase{"NoContentLength", Fault::kNotFound, kNoContentLength, "DL012", MsgUrlFail},
-        RoundCase{"PackageNotOpened", Fault::kFolderInTheWay, kPackageNotOpened, "DL027", MsgUrlFail},
+        RoundCase{"PackageNotOpened", Fault::kFolderInTheWay, kPackageNotOpened, "DL027",
+                  MsgUrlFail},
         RoundCase{"NoNetwork", Fault::kOffline, kNoNetwork, "DL010", MsgInternetFail},
         RoundCase{"PackageShort", Fault::kClockStopped, kPackageShort, "DL030", MsgUrlFail},
         RoundCase{"TooManyRedirects", Fault::kRedirectLoop, kTooManyRedirects, "DL022", MsgUrlFail},
@@ -134,7 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadRounds, ElevenFailedRoundsThenSuccessInTheLast) {
   Arrange(Fault::kFolderInTheWay);
   Open();
-  BlockPackageFile();
   LogTrigger unblock(" Tasks info, round begin, current = 12, total = 12",
                      [this] { fs::remove_all(PackageFile()); });
   ASSERT_TRUE(Start());
@@ -146,7 +146,8 @@ TEST_F(DownloadRounds, ElevenFailedRoundsThenSuccessInTheLast) {
   }
   expected.push_back("Success，The Retry Frequency is: 11");
   std::vector<std::string> retries = LogLinesStartingWith(" The Retry Frequency is: ");
-  const std::vector<std::string> success = LogLinesStartingWith("Success，The Retry Frequency is: ");
+  const std::vector<std::string> success =
+      LogLinesStartingWith("Success，The Retry Frequency is: ");
   retries.insert(retries.end(), success.begin(), success.end());
   EXPECT_EQ(retries, expected);
   EXPECT_FALSE(Received(WM_DOWNLOAD_FAILED));
@@ -203,11 +204,13 @@ TEST_P(CancelDuringDownload, StopsTheRoundSavesItAndStartsNothing) {
 
   EXPECT_TRUE(Logged(" Install flow cancelled while downloading"));
   EXPECT_EQ(LogLinesStartingWith(" Tasks info, round begin, current = ").size(), 1u);
-  EXPECT_EQ(LogLinesStartingWith(" Tasks info, round end, current = 1, total = 12, result = ").back(),
-            " Tasks info, round end, current = 1, total = 12, result = " +
-                std::to_string(kRoundCancelled));
+  EXPECT_EQ(
+      LogLinesStartingWith(" Tasks info, round end, current = 1, total = 12, result = ").back(),
+      " Tasks info, round end, current = 1, total = 12, result = " +
+          std::to_string(kRoundCancelled));
   const std::string taskFile = test::ReadFile(PackageFile().string() + ".xml");
-  EXPECT_NE(taskFile.find("<DownloadedPos>"), std::string::npos) << "no progress saved to resume from";
+  EXPECT_NE(taskFile.find("<DownloadedPos>"), std::string::npos)
+      << "no progress saved to resume from";
   EXPECT_TRUE(window_.flowMessages().empty());
   EXPECT_FALSE(fs::exists(ArgsFile()));
   EXPECT_FALSE(fs::exists(LaunchedFile()));
@@ -215,8 +218,9 @@ TEST_P(CancelDuringDownload, StopsTheRoundSavesItAndStartsNothing) {
   EXPECT_TRUE(FlowErrorCounts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Closing, CancelDuringDownload, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "CloseButton" : "WindowClosed"; });
+INSTANTIATE_TEST_SUITE_P(Closing, CancelDuringDownload, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "CloseButton" : "WindowClosed";
+});
 
 // No candidate URL, or one too short to be one: the attempt ends before
 // any download, and the next attempt loads the configuration again.
@@ -241,7 +245,8 @@ TEST_P(UnusablePackageUrl, EndsTheAttemptWith14) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, UnusablePackageUrl,
-                         ::testing::Values("", "http://cdn.brisko.example/brisko_setup.exe", "a:/b"));
+                         ::testing::Values("", "http://cdn.brisko.example/brisko_setup.exe",
+                                           "a:/b"));
 
 // "Try again" after a missing URL: the configuration is loaded anew, and
 // the second attempt's events say "Retry".
@@ -274,7 +279,7 @@ struct OlderWindowsCase {
   const char* osVersion;
   bool olderPackageServed;
   bool cdnDownloadLabel;  // label Download_url names a CDN
-  const char* usedUrl;    // "older", "Download_url" or "Extra_download_url"
+  bool olderPackageUsed;  // else the first label that names no CDN
 };
 
 void PrintTo(const OlderWindowsCase& c, std::ostream* os) { *os << c.name; }
@@ -290,35 +295,38 @@ TEST_P(OlderWindowsPackage, FallsBackToTheLabelsWhenItIsMissing) {
   const std::string olderPath = PackagePath().substr(0, PackagePath().size() - 4) + "_bkwin.exe";
   if (c.olderPackageServed) server_.ServeFile(olderPath, package);
   answer_["Download_url"] = answer_["Extra_download_url"] = server_.url(olderPath);
-  labels_["Download_url"] = c.cdnDownloadLabel ? "http://cdn.brisko.example/brisko_setup.exe" : PackageUrl();
+  labels_["Download_url"] =
+      c.cdnDownloadLabel ? "http://cdn.brisko.example/brisko_setup.exe" : PackageUrl();
   labels_["Extra_download_url"] = PackageUrl();
   Open();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(PumpUntilReceived(WM_DOWNLOAD_COMPLETE));
 
-  const bool older = std::string(c.usedUrl) == "older";
+  const bool older = c.olderPackageUsed;
   const std::string used = older ? server_.url(olderPath) : PackageUrl();
   EXPECT_EQ(window_.adviceUrl(), platform::FromUtf8(used));
   EXPECT_EQ(RangeRequests() > 0, !older);
-  const std::vector<std::string> probes = LogLinesStartingWith(" Curl check win78 link, http code is ");
+  const std::vector<std::string> probes =
+      LogLinesStartingWith(" Curl check win78 link, http code is ");
   if (std::string(c.osVersion) == "12") {
     EXPECT_TRUE(probes.empty());
   } else {
-    EXPECT_EQ(probes, std::vector<std::string>{std::string(" Curl check win78 link, http code is ") +
-                                                (c.olderPackageServed ? "200" : "404") +
-                                                ", curl code is 0"});
+    EXPECT_EQ(probes, std::vector<std::string>{
+                          std::string(" Curl check win78 link, http code is ") +
+                          (c.olderPackageServed ? "200" : "404") + ", curl code is 0"});
   }
-  EXPECT_EQ(LogLinesStartingWith(" UrlUsed change to: "),
-            older ? std::vector<std::string>{} : std::vector<std::string>{" UrlUsed change to: " + used});
+  EXPECT_EQ(
+      LogLinesStartingWith(" UrlUsed change to: "),
+      older ? std::vector<std::string>{} : std::vector<std::string>{" UrlUsed change to: " + used});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, OlderWindowsPackage,
-    ::testing::Values(
-        OlderWindowsCase{"Windows7PackageMissing", "6.1", false, false, "Download_url"},
-        OlderWindowsCase{"Windows7PackageMissingAndCdnLabel", "6.1", false, true, "Extra_download_url"},
-        OlderWindowsCase{"Windows7PackageFound", "6.1", true, false, "older"},
-        OlderWindowsCase{"NewerSystem", "12", true, false, "older"}),
+    ::testing::Values(OlderWindowsCase{"Windows7PackageMissing", "6.1", false, false, false},
+                      OlderWindowsCase{"Windows7PackageMissingAndCdnLabel", "6.1", false, true,
+                                       false},
+                      OlderWindowsCase{"Windows7PackageFound", "6.1", true, false, true},
+                      OlderWindowsCase{"NewerSystem", "12", true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,27 +54,32 @@ void InstallFlowTest::SetUp() {
     return true;
   });
 
-  answer_ = {{"Software_name", "Brisko"},       {"Software_version", kVersion},
-             {"Process_name", kProcessName},    {"Download_url", PackageUrl()},
-             {"Extra_download_url", PackageUrl()}, {"Downloader_type", "1"},
+  answer_ = {{"Software_name", "Brisko"},
+             {"Software_version", kVersion},
+             {"Process_name", kProcessName},
+             {"Download_url", PackageUrl()},
+             {"Extra_download_url", PackageUrl()},
+             {"Downloader_type", "1"},
              {"Downloader_config", "0"}};
   labels_ = {{"Process_name", kProcessName}};
-  server_.Handle("GET", "/queryDownloader", [this](const httplib::Request&, httplib::Response& response) {
-    if (answer_.empty()) {
-      response.status = 404;
-    } else {
-      response.set_content(AnswerXml(answer_), "text/xml");
-    }
-  });
+  server_.Handle("GET", "/queryDownloader",
+                 [this](const httplib::Request&, httplib::Response& response) {
+                   if (answer_.empty() || queriesRefused_-- > 0) {
+                     response.status = 404;
+                   } else {
+                     response.set_content(AnswerXml(answer_), "text/xml");
+                   }
+                 });
   server_.Handle("POST", "/g/collect", [](const httplib::Request&, httplib::Response& response) {
     response.status = 204;
   });
   server_.Handle("POST", "/collect", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("{}", "application/json");
   });
-  server_.Handle("POST", kErrorReportPath, [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("received", "text/plain");
-  });
+  server_.Handle("POST", kErrorReportPath,
+                 [](const httplib::Request&, httplib::Response& response) {
+                   response.set_content("received", "text/plain");
+                 });
 }
 
 void InstallFlowTest::TearDown() {
@@ -103,11 +108,16 @@ void InstallFlowTest::ServePackage(const std::string& bytes, test::FileFaults fa
 std::string InstallFlowTest::InstallerScript(const std::string& more) const {
   return "#!/bin/sh\n"
          "# The flow tests' stand-in for the product's installer.\n"
-         "for word in \"$0\" \"$@\"; do printf '%s\\n' \"$word\"; done > '" + ArgsFile().string() + "'\n"
+         "for word in \"$0\" \"$@\"; do printf '%s\\n' \"$word\"; done > '" +
+         ArgsFile().string() +
+         "'\n"
          "for word in \"$@\"; do case \"$word\" in /DIR=*) dir=${word#/DIR=} ;; esac; done\n"
-         "product=\"$dir/" + kProcessName + "\"\n"
+         "product=\"$dir/" +
+         kProcessName +
+         "\"\n"
          "mkdir -p \"$dir\" &&\n"
-         "  printf '#!/bin/sh\\necho launched > \"%s\"\\n' '" + LaunchedFile().string() +
+         "  printf '#!/bin/sh\\necho launched > \"%s\"\\n' '" +
+         LaunchedFile().string() +
          "' > \"$product\" &&\n"
          "  chmod +x \"$product\"\n" +
          more + "\nexit 0\n";
@@ -141,7 +151,8 @@ bool InstallFlowTest::DownloadEarlier() {
 
 bool InstallFlowTest::Start() { return window_.BeginInstallTask() == 0; }
 
-bool InstallFlowTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool InstallFlowTest::PumpUntil(const std::function<bool()>& done,
+                                std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -235,8 +246,8 @@ bool InstallFlowTest::Logged(const std::string& line) const {
 }
 
 std::string InstallFlowTest::ExpectedReport(const std::string& exceptionCode) {
-  return "pid=180&type=2&exception_code=" + exceptionCode + "&other=" +
-         window_.configure()->queryUrl + "," + PackageUrl();
+  return "pid=180&type=2&exception_code=" + exceptionCode +
+         "&other=" + window_.configure()->queryUrl + "," + PackageUrl();
 }
 
 }  // namespace flowtest

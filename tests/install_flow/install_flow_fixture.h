@@ -1,6 +1,6 @@
 #pragma once
-// One installation attempt of the main window from the install button to
-// its end, without a display: the shipped skin (labels changeable), one
+// Installation attempts of the main window from BeginInstallTask (what the
+// install button starts) to their end, without a display: the shipped skin (labels changeable), one
 // FaultHttpServer as every service of the stub, whose update-server answer
 // names a package on that server, a signed shell script as the package's
 // installer, fake system facts with a running clock, and message boxes
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -78,7 +79,9 @@ class InstallFlowTest : public ::testing::Test {
   // --- what happened ---
   std::filesystem::path WorkDirectory() const { return tmp_.path() / "brisko_setup"; }
   std::filesystem::path PackageFile() const { return WorkDirectory() / kPackageFileName; }
-  std::filesystem::path InstallDirectory() const { return tmp_.path() / "Program Files" / "Brisko"; }
+  std::filesystem::path InstallDirectory() const {
+    return tmp_.path() / "Program Files" / "Brisko";
+  }
   std::filesystem::path ArgsFile() const { return tmp_.path() / "installer-args.txt"; }
   std::filesystem::path LaunchedFile() const { return tmp_.path() / "product-launched.txt"; }
   // Waits until the event log has sent everything queued before.
@@ -111,10 +114,12 @@ class InstallFlowTest : public ::testing::Test {
   test::FaultHttpServer server_;
   // The update server's <Downloader> answer, element -> text; empty: 404.
   std::map<std::string, std::string> answer_;
+  // Downloader queries answered 404 before the answer is given.
+  std::atomic<int> queriesRefused_ = 0;
   // Configuration labels of the skin to change.
   std::map<std::string, std::string> labels_;
   int boxAnswer_ = MessageBoxWnd::kResultYes;
-  std::vector<EnumMsgType> boxes_;     // the message boxes shown, in order
+  std::vector<EnumMsgType> boxes_;           // the message boxes shown, in order
   std::vector<std::wstring> desktopOpened_;  // what went to the desktop's handler
   test::LogCapture log_;
   FlowWindow window_;

@@ -53,7 +53,8 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
             (std::vector<std::string>{"/VERYSILENT", "/SP-", "/NORESTART"}));
   EXPECT_EQ(args[4], "/DIR=" + InstallDirectory().string() + "/");
   EXPECT_EQ(args[5], "/LANG=en");
-  EXPECT_TRUE(std::regex_match(args[6], std::regex("/LOG=" + tmp_.str() + R"(/Brisko_Setup_\d{14}\.log)")))
+  EXPECT_TRUE(
+      std::regex_match(args[6], std::regex("/LOG=" + tmp_.str() + R"(/Brisko_Setup_\d{14}\.log)")))
       << args[6];
   EXPECT_EQ(args[7], "/sptrack");
   // The click-id flag is set and the program's name holds a "_".
@@ -73,8 +74,8 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
     PumpUntil([] { return false; }, 50ms);
   }
   ASSERT_TRUE(PumpUntilReceived(WM_INSTALL_FINISHED));
-  EXPECT_EQ(MessageNumbers(), (std::vector<unsigned>{WM_DOWNLOAD_COMPLETE, WM_INSTALL_STARTED,
-                                                     WM_INSTALL_FINISHED}));
+  EXPECT_EQ(MessageNumbers(),
+            (std::vector<unsigned>{WM_DOWNLOAD_COMPLETE, WM_INSTALL_STARTED, WM_INSTALL_FINISHED}));
   EXPECT_EQ(window_.flowMessages().back().bar, 99);
 
   // The start flag starts the installed product, and the window closes.
@@ -93,7 +94,8 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
 
   FlushEvents();
   EXPECT_EQ(EventsWith("ep.cv_action=FlowError&"), 0u);
-  for (const char* step : {"3.Downloading...", "4.DownFinsh", "5.ProgramInstall", "6.ProgramFinsh"}) {
+  for (const char* step :
+       {"3.Downloading...", "4.DownFinsh", "5.ProgramInstall", "6.ProgramFinsh"}) {
     EXPECT_EQ(EventsWith(std::string("ep.cv_action=") + step + "&ep.cv_label=First&"), 1u) << step;
   }
   EXPECT_EQ(EventsWith("ep.cv_action=ProductVersion&ep.cv_label=1.0.0.0&"), 1u);
@@ -213,7 +215,8 @@ TEST_F(InstallerRun, APackageThatIsNoInstallerIsDownloadedAndLeftAlone) {
   EXPECT_EQ(fs::path(platform::ToUtf8(window_.downloadDirectory())), downloaded.parent_path());
   EXPECT_TRUE(test::ReadFile(downloaded) == package);
   EXPECT_FALSE(fs::exists(ArgsFile()));
-  EXPECT_FALSE(fs::exists(downloaded.string() + ".db")) << "a package that is not installed is not checked";
+  EXPECT_FALSE(fs::exists(downloaded.string() + ".db"))
+      << "a package that is not installed is not checked";
   EXPECT_TRUE(Logged("APP DownloaderSucceed"));
 }
 

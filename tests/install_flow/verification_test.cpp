@@ -71,10 +71,10 @@ TEST_P(Verification, ReportsOneCodeAndStopsOnlyForABadSignature) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, Verification,
-    ::testing::Values(
-        VerifyCase{"Md5Mismatch", false, true, "DL013", "MD5_Check_Fail_Cfg1"},
-        VerifyCase{"BadSignature", true, false, "DL014", "Hash_Check_Fail_Cfg1"},
-        VerifyCase{"Md5MismatchAndBadSignature", false, false, "DL015", "MD5_Hash_Check_Fail_Cfg1"}),
+    ::testing::Values(VerifyCase{"Md5Mismatch", false, true, "DL013", "MD5_Check_Fail_Cfg1"},
+                      VerifyCase{"BadSignature", true, false, "DL014", "Hash_Check_Fail_Cfg1"},
+                      VerifyCase{"Md5MismatchAndBadSignature", false, false, "DL015",
+                                 "MD5_Hash_Check_Fail_Cfg1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A complete package from an earlier attempt, with its task file and a
@@ -117,11 +117,11 @@ TEST_P(Marker, KeepsAVerifiedPackageOnlyWhenTheConfiguredMd5Matches) {
   EXPECT_EQ(test::ReadFile(PackageFile().string() + ".db"), std::string(kVersion) + "###" + md5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Marker,
-    ::testing::Values(MarkerCase{"UpperCaseMarkerMatches", true, false, true},
-                      MarkerCase{"UpperCaseConfigurationNeverMatches", false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Marker,
+                         ::testing::Values(MarkerCase{"UpperCaseMarkerMatches", true, false, true},
+                                           MarkerCase{"UpperCaseConfigurationNeverMatches", false,
+                                                      true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without the update server's answer the embedded configuration is used:
 // the package and its task file are cleared first and the MD5 is not
@@ -158,6 +158,23 @@ TEST_P(EmbeddedConfiguration, ClearsEarlierFilesAndChecksOnlyTheSignature) {
     EXPECT_EQ(FlowErrorCounts(), (std::map<std::string, std::size_t>{{"DL014", 1}}));
     EXPECT_EQ(ErrorReports(), std::vector<std::string>{ExpectedReport("Hash_Check_Fail_Cfg2")});
   }
+}
+
+// The background query got no answer, the flow's own query gets it: the
+// configuration is the update server's, and the MD5 is checked.
+TEST_F(Verification, TheFlowAsksAgainWhenTheAnswerHadNotArrived) {
+  const std::string package = Installer();
+  ServePackage(package);
+  queriesRefused_ = 1;
+  Open();
+  ASSERT_EQ(window_.configure()->loadState, 1);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntil([&] { return window_.installerDone(); }));
+  EXPECT_EQ(window_.configure()->loadSource, 1);
+  EXPECT_EQ(test::ReadFile(PackageFile().string() + ".db"),
+            std::string(kVersion) + "###" + hash::Md5Hex(package));
+  EXPECT_FALSE(Logged(" Configure Load From File, clearAppData Before Download! "));
+  EXPECT_TRUE(fs::exists(ArgsFile()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signatures, EmbeddedConfiguration, ::testing::Bool(),
