@@ -101,6 +101,24 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
   EXPECT_EQ(EventsWith("ep.cv_action=ProductVersion&ep.cv_label=1.0.0.0&"), 1u);
 }
 
+// The product's name from the update server goes into the installer log's
+// name: a quote in it must not end the word and add switches of its own.
+TEST_F(InstallerRun, TheSoftwareNameCannotAddSwitchesToTheInstaller) {
+  const fs::path elsewhere = tmp_.path() / "elsewhere";
+  answer_["Software_name"] = "Brisko&quot; /DIR=&quot;" + elsewhere.string();
+  ServePackage(Installer());
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntil([&] { return window_.installerDone() && fs::exists(ArgsFile()); }));
+  const std::vector<std::string> args = Lines(test::ReadFile(ArgsFile()));
+  ASSERT_EQ(args.size(), 9u) << test::ReadFile(ArgsFile());
+  EXPECT_EQ(args[4], "/DIR=" + InstallDirectory().string() + "/");
+  EXPECT_TRUE(args[6].starts_with("/LOG=" + tmp_.str() + "/Brisko")) << args[6];
+  EXPECT_EQ(args[6].find_first_of("\"/", tmp_.str().size() + 6), std::string::npos) << args[6];
+  EXPECT_EQ(args[7], "/sptrack");
+  EXPECT_TRUE(fs::exists(InstallDirectory() / kProcessName));
+}
+
 // Closing the window while the bar still climbs after the installer: the
 // product is installed but not started, and the flow ends at once.
 TEST_F(InstallerRun, ClosingBeforeTheBarsEndStartsNoProduct) {
