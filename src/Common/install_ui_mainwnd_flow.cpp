@@ -29,10 +29,6 @@ CSingleUserLog& UserLog() { return CSingleUserLog::GetInstance(); }
 
 std::uint64_t Now() { return platform::Facts().TickCount(); }
 
-std::string Seconds(std::uint64_t sinceTick) {
-  return std::to_string(static_cast<unsigned>((Now() - sinceTick) / 1000));
-}
-
 void RemoveIfPresent(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -76,7 +72,12 @@ void InstallUIMainWnd::RunInstallFlow() {
   flowStartTick_ = Now();
   SettleConfiguration();
   std::wstring workDirectory;
-  if (!MakeWorkDirectory(workDirectory)) return;
+  if (!MakeWorkDirectory(workDirectory)) {
+    // Without a word the window would show its progress page for ever.
+    LOG(INFO) << " The work directory cannot be created: " << platform::ToUtf8(workDirectory);
+    EndAttempt(WM_DOWNLOAD_FAILED, kPackageNotOpened);
+    return;
+  }
   const std::wstring url = ChoosePackageUrl();
   if (url.empty()) return;
 

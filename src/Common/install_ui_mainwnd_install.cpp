@@ -2,6 +2,7 @@
 #include <easylogging++.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -48,7 +49,12 @@ std::string Seconds(std::uint64_t sinceTick) {
   return std::to_string(static_cast<unsigned>((Now() - sinceTick) / 1000));
 }
 
-std::wstring InstallerLogName(const std::wstring& softwareName) {
+// The name is one file name inside a quoted word of the installer's command
+// line: a quote would end the word and let the rest become switches.
+std::wstring InstallerLogName(std::wstring softwareName) {
+  std::replace_if(
+      softwareName.begin(), softwareName.end(), [](wchar_t c) { return c == L'"' || c == L'/'; },
+      L'_');
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

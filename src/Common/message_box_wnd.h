@@ -4,6 +4,7 @@
 // texts taken from the current language's "message_page".
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Common/msg_type.h"
@@ -29,6 +30,12 @@ class MessageBoxWnd : public ui::WindowBase {
   // kResultNo for btn_no, closebtn or the desktop's close request, -1 when
   // it cannot be created. The object is deleted before this returns.
   int ShowModal(ui::WindowBase* owner);
+
+  // Window tests without a screen: `answer` sees each box's type as it opens
+  // and names the answer, kResultYes (btn_yes is pressed) or kResultNo (the
+  // close button is), and the box goes on as after that click. An empty
+  // function lets the boxes wait for the user again. UI thread only.
+  static void SetAnswerForTesting(std::function<int(EnumMsgType)> answer);
 
  protected:
   std::wstring GetWindowClassName() const override { return L"MESSAGEBOX_UI_Frame"; }
