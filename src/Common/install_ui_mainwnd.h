@@ -57,7 +57,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   int MakeDownloadDirectory(std::wstring& directory, std::wstring& softwareName);
   void SetWindowCollapsed(bool collapsed);
   // The temporary folder + package name + "/", created with its parents;
-  // true when it is a directory afterwards.
+  // true when it is a private directory of this user afterwards.
   bool MakeWorkDirectory(std::wstring& directory);
   // The package's file name (see PackageFileNameOfUrl) tagged with the
   // configuration's version, or else with the start time stamp.

@@ -135,9 +135,7 @@ std::wstring InstallUIMainWnd::ChoosePackageUrl() {
   }
   std::wstring url = checkRemotePath(candidates, 1);
 
-  float osVersion = 0;
-  GetOsName(osVersion);
-  if (osVersion < 10 && url.find(L"_bkwin.exe") != std::wstring::npos) {
+  if (OlderThanWindows10() && url.find(L"_bkwin.exe") != std::wstring::npos) {
     std::string header;
     long status = 0;
     CURLcode code;

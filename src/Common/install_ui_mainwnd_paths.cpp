@@ -58,7 +58,7 @@ std::wstring InstallUIMainWnd::ConfigureText(std::wstring CConfigure::*field) {
 
 bool InstallUIMainWnd::MakeWorkDirectory(std::wstring& directory) {
   directory = platform::GetTempDir() + PackageName() + L"/";
-  return platform::CreateDirectories(directory);
+  return platform::CreateOwnDirectory(directory);
 }
 
 std::wstring InstallUIMainWnd::GetPackageFileName(bool withVersion) {

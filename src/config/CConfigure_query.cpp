@@ -11,28 +11,13 @@
 #include "system/settings_file.h"
 #include "telemetry/SingleUserLog.h"
 
-namespace {
-
-// Windows 8.1 and older get the older package. A Linux distribution's own
-// version number is no Windows version, so the rule never applies here.
-bool OlderThanWindows10(float osVersion) {
-#ifdef _WIN32
-  return osVersion < 10.0f;
-#else
-  (void)osVersion;
-  return false;
-#endif
-}
-
-}  // namespace
-
 int CConfigure::getDownloadInfoXml(bool synchronous) {
   const std::uint64_t startTick = platform::Facts().TickCount();
   float osVersion = 0;
   const std::string osName = GetOsName(osVersion);
 
   const DownloadInfoQuery query = MakeDownloadInfoQuery(
-      Language_id, Downloader_id, Site_id, OlderThanWindows10(osVersion), FuntionImpl::TestEnv(),
+      Language_id, Downloader_id, Site_id, OlderThanWindows10(), FuntionImpl::TestEnv(),
       GetEndpoints());
   queryUrl = query.url;
 

@@ -161,7 +161,9 @@ void CDownloader::downloaderThread() {
   workers_.stopThreads();
   updateDownloadInfo();
   LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
-  tasks_.saveTaskToFile();
+  // A round whose tasks never loaded (the length probe failed) has nothing
+  // to record: an empty file would read as broken at the next start.
+  if (!tasks_.allTasks().empty()) tasks_.saveTaskToFile();
   LOG(INFO) << " Download Stopped！";
   stateChanged_.notify_all();
 }

@@ -32,6 +32,11 @@ std::wstring GetProgramFilesDir();
 // Creates `path` and all missing parents; true when it is a directory
 // afterwards (also when it existed already).
 bool CreateDirectories(const std::wstring& path);
+// CreateDirectories, after which `path` itself must be a real directory (no
+// link) owned by this user; it is then made private to it (0700). A folder
+// another user made first in a shared temporary folder is refused: they
+// could swap what is put there between its check and its use.
+bool CreateOwnDirectory(const std::wstring& path);
 // Symbolic links are followed: a dangling link does not exist.
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);

@@ -110,6 +110,16 @@ bool CreateDirectories(const std::wstring& path) {
   return IsDirectoryUtf8(utf8);
 }
 
+bool CreateOwnDirectory(const std::wstring& path) {
+  if (!CreateDirectories(path)) return false;
+  const std::string utf8 = WithoutTrailingSlashes(ToUtf8(path));
+  struct stat info {};
+  if (::lstat(utf8.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    return false;
+  }
+  return (info.st_mode & 0777) == 0700 || ::chmod(utf8.c_str(), 0700) == 0;
+}
+
 bool PathExists(const std::wstring& path) {
   struct stat info {};
   return ::stat(ToUtf8(path).c_str(), &info) == 0;

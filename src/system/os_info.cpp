@@ -26,3 +26,11 @@ std::string GetOsName(float& version) {
 }
 
 bool IsWow64() { return platform::Facts().Is64BitOs(); }
+
+bool OlderThanWindows10() {
+  const platform::OsRelease release = platform::Facts().GetOsRelease();
+  if (release.name.rfind("Windows", 0) != 0) return false;
+  float version = 0;
+  ReadLeadingNumber(release.version, version);
+  return version < 10.0f;
+}

@@ -17,3 +17,8 @@ std::string GetOsName(float& version);
 // Linux: the operating system is 64-bit (there is no 32-bit process on a
 // 64-bit Windows to detect).
 bool IsWow64();
+
+// Windows 8.1 or older. A Linux distribution's own version number is no
+// Windows version, so this holds only for an operating system that calls
+// itself Windows (in tests, through the system facts).
+bool OlderThanWindows10();
