@@ -30,6 +30,11 @@ class MessageBoxWnd : public ui::WindowBase {
   // it cannot be created. The object is deleted before this returns.
   int ShowModal(ui::WindowBase* owner);
 
+  // The innermost box whose modal loop is running, for window tests that
+  // answer it; nullptr when none is. UI thread only.
+  static MessageBoxWnd* Showing();
+  EnumMsgType type() const { return type_; }
+
  protected:
   std::wstring GetWindowClassName() const override { return L"MESSAGEBOX_UI_Frame"; }
   std::wstring GetSkinFile() const override;
