@@ -226,9 +226,9 @@ void MainWindowHandlers::AnswerShowingBox() {
 }
 
 void MainWindowHandlers::AddProcess(int pid, const std::string& comm, const std::string& exe) {
-  const fs::path dir = tmp_.path() / "proc" / std::to_string(pid);
-  WriteFile(dir / "comm", comm + "\n");
-  if (!exe.empty()) fs::create_symlink(exe, dir / "exe");
+  const std::string dir = "proc/" + std::to_string(pid);
+  tmp_.Write(dir + "/comm", comm + "\n");
+  if (!exe.empty()) fs::create_symlink(exe, tmp_.path() / dir / "exe");
 }
 
 // The sender keeps the queue's order: once a marker queued now has arrived,
@@ -255,7 +255,11 @@ void MainWindowHandlers::ClearEvents() {
 }
 
 std::vector<Ga4Event> MainWindowHandlers::Events() {
-  const std::string marker = Flush();
+  Flush();
+  return Arrived();
+}
+
+std::vector<Ga4Event> MainWindowHandlers::Arrived() const {
   std::vector<Ga4Event> events;
   for (const RecordedRequest& request : server_.requests()) {
     if (request.path != "/g/collect") continue;

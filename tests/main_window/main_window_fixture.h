@@ -115,6 +115,8 @@ class MainWindowHandlers : public ::testing::Test {
   // The GA4 events that arrived since ClearEvents, waiting for everything
   // queued before this call.
   std::vector<Ga4Event> Events();
+  // Those that have arrived already: the events sent at once.
+  std::vector<Ga4Event> Arrived() const;
   // Those of `action`, with `label` unless null.
   std::size_t CountEvents(const std::vector<Ga4Event>& events, const std::string& action,
                           const char* label = nullptr) const;
