@@ -20,7 +20,7 @@ using test::MainWindowHandlers;
 
 constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
-class MainWindowChecks : public MainWindowHandlers {
+class PreInstallChecks : public MainWindowHandlers {
  protected:
   // The record as the update server's answer fills it, with a package of
   // `length` bytes.
@@ -30,7 +30,7 @@ class MainWindowChecks : public MainWindowHandlers {
   }
 };
 
-TEST_F(MainWindowChecks, FreeSpaceMustExceedThePackageTimesTheDriveFactor) {
+TEST_F(PreInstallChecks, FreeSpaceMustExceedThePackageTimesTheDriveFactor) {
   struct Case {
     bool installOnTempDrive;
     std::int64_t tempFree;
@@ -68,7 +68,7 @@ TEST_F(MainWindowChecks, FreeSpaceMustExceedThePackageTimesTheDriveFactor) {
   EXPECT_EQ(window_.EnoughFreeSpace(0, free), 1) << "nothing to hold";
 }
 
-TEST_F(MainWindowChecks, ShortTemporaryDriveStopsTheAttempt) {
+TEST_F(PreInstallChecks, ShortTemporaryDriveStopsTheAttempt) {
   AnswerSaysPackageLength(100);
   facts_.freeByMount = {{kTempMount, 100}};
   ClearEvents();
@@ -82,7 +82,7 @@ TEST_F(MainWindowChecks, ShortTemporaryDriveStopsTheAttempt) {
   EXPECT_EQ(CountEvents(events, "NoEnoughSpace", "download_100"), 1u);
 }
 
-TEST_F(MainWindowChecks, ShortInstallationDriveEverywhereStopsTheAttempt) {
+TEST_F(PreInstallChecks, ShortInstallationDriveEverywhereStopsTheAttempt) {
   AnswerSaysPackageLength(100);
   SetPathEdit(L"/data/apps");
   facts_.freeByMount = {{kTempMount, 1000}, {kOtherMount, 200}};
@@ -96,7 +96,7 @@ TEST_F(MainWindowChecks, ShortInstallationDriveEverywhereStopsTheAttempt) {
   EXPECT_EQ(CountEvents(events, "NoEnoughSpace", "install_200"), 1u);
 }
 
-TEST_F(MainWindowChecks, SpaceIsCheckedOnlyForTheUpdateServersRecord) {
+TEST_F(PreInstallChecks, SpaceIsCheckedOnlyForTheUpdateServersRecord) {
   facts_.freeDiskSpace = 0;
   window_.configure()->Filesize = 100;
   for (int loadSource : {0, 2}) {
@@ -109,7 +109,7 @@ TEST_F(MainWindowChecks, SpaceIsCheckedOnlyForTheUpdateServersRecord) {
   EXPECT_TRUE(fs::is_directory(platform::ToUtf8(apps_ + L"/Brisko")));
 }
 
-TEST_F(MainWindowChecks, UnusableInstallationFolderIsRefusedAndNothingChanges) {
+TEST_F(PreInstallChecks, UnusableInstallationFolderIsRefusedAndNothingChanges) {
   struct Case {
     const char* why;
     std::wstring edit;
@@ -145,7 +145,7 @@ TEST_F(MainWindowChecks, UnusableInstallationFolderIsRefusedAndNothingChanges) {
   EXPECT_EQ(CountEvents(Events(), "FlowError", "DL009"), cases.size());
 }
 
-TEST_F(MainWindowChecks, RunningProductIsFoundByItsExactFileName) {
+TEST_F(PreInstallChecks, RunningProductIsFoundByItsExactFileName) {
   struct Process {
     std::string comm;
     std::string exe;  // empty: not ours to see
@@ -181,7 +181,7 @@ TEST_F(MainWindowChecks, RunningProductIsFoundByItsExactFileName) {
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
-TEST_F(MainWindowChecks, PendingRenameIsAnEntryInsideTheFolder) {
+TEST_F(PreInstallChecks, PendingRenameIsAnEntryInsideTheFolder) {
   const std::wstring folder = apps_ + L"/Brisko";
   std::wstring upper = folder;
   for (wchar_t& ch : upper) ch = static_cast<wchar_t>(std::towupper(ch));
@@ -199,9 +199,11 @@ TEST_F(MainWindowChecks, PendingRenameIsAnEntryInsideTheFolder) {
       {"after the end", L"/var/old.txt\n\n" + folder + L"/x.so", false},
       {"other case", upper + L"/x.so", false},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(tmp_.path() / "registry");
+    // A store of its own: the event log's sender may be writing to the last.
+    platform::RegistryStore::SetRootForTesting(tmp_.wpath() + L"/registry-" + std::to_wstring(++n));
     if (c.value) {
       ASSERT_TRUE(platform::RegistryStore::WriteString(platform::RegistryHive::LocalMachine,
                                                        kSessionManager, L"PendingFileRenameOperations",
@@ -211,7 +213,7 @@ TEST_F(MainWindowChecks, PendingRenameIsAnEntryInsideTheFolder) {
   }
 }
 
-TEST_F(MainWindowChecks, PendingRenameIsReportedOnceAndTheAttemptGoesOn) {
+TEST_F(PreInstallChecks, PendingRenameIsReportedOnceAndTheAttemptGoesOn) {
   ASSERT_TRUE(platform::RegistryStore::WriteString(platform::RegistryHive::LocalMachine,
                                                    kSessionManager, L"PendingFileRenameOperations",
                                                    apps_ + L"/Brisko/brisko.dll"));
@@ -221,7 +223,7 @@ TEST_F(MainWindowChecks, PendingRenameIsReportedOnceAndTheAttemptGoesOn) {
   EXPECT_EQ(CountEvents(Events(), "ProcessNeedRestartSign", ""), 1u);
 }
 
-TEST_F(MainWindowChecks, InstallPathEndsInTheSoftwareName) {
+TEST_F(PreInstallChecks, InstallPathEndsInTheSoftwareName) {
   struct Case {
     std::wstring edit;
     std::wstring path;
@@ -243,7 +245,7 @@ TEST_F(MainWindowChecks, InstallPathEndsInTheSoftwareName) {
   }
 }
 
-TEST_F(MainWindowChecks, ChosenFolderGetsTheProductsFolderAndItsFreeSpace) {
+TEST_F(PreInstallChecks, ChosenFolderGetsTheProductsFolderAndItsFreeSpace) {
   struct Case {
     std::optional<std::wstring> chosen;
     std::wstring edit;
@@ -274,7 +276,7 @@ TEST_F(MainWindowChecks, ChosenFolderGetsTheProductsFolderAndItsFreeSpace) {
   EXPECT_EQ(Find(L"space_free")->GetText(), L"Space available : 2.5GB");
 }
 
-TEST_F(MainWindowChecks, AdviceLinkOpensThePackageUrlWithTheClickId) {
+TEST_F(PreInstallChecks, AdviceLinkOpensThePackageUrlWithTheClickId) {
   // The executable's name, main_window_tests, has no dot: the id runs to
   // its end.
   const std::wstring clickId = L"?rnclid=tests&package=main_window_tests";

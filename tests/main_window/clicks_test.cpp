@@ -186,6 +186,10 @@ struct EndedCase {
   bool desktop;
 };
 
+void PrintTo(const EndedCase& c, std::ostream* out) {
+  *out << c.stage << (c.desktop ? " by the desktop" : " by the close button");
+}
+
 class MainWindowClosingEnded : public MainWindowClicks,
                                public testing::WithParamInterface<EndedCase> {};
 

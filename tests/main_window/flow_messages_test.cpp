@@ -8,6 +8,7 @@
 #include "main_window/main_window_fixture.h"
 #include "platform/registry_store.h"
 #include "platform/utf8.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ struct TerminalCase {
   bool failurePage;
   bool enablesClose;
 };
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalMessage : public MainWindowHandlers,
                         public testing::WithParamInterface<TerminalCase> {};
@@ -167,6 +170,21 @@ TEST_F(MainWindowHandlers, TryAgainResetsTheBarOnlyAndStartsAnAttemptMarkedRetry
   ASSERT_TRUE(PumpUntil([this] { return Visible(L"text_fail_retry"); }));
   EXPECT_EQ(TakeBoxes(), std::vector<int>{MsgUrlFail});
   EXPECT_EQ(CountEvents(Events(), "8.DownFail", "Retry"), 1u);
+}
+
+// The automatic clicks belong to the auto-run test mode only.
+TEST_F(MainWindowHandlers, AutoRunTimersClickNothingWithoutTheSwitch) {
+  ShowProgressPage();
+  AnswerBoxes({{L"btn_yes"}});
+  Deliver(WM_DOWNLOAD_FAILED, 14);
+  EXPECT_FALSE(window_.KillTimer(TIMER_AUTORETRY_ID)) << "the failure page armed the retry";
+  for (unsigned timer : {TIMER_AUTORETRY_ID, TIMER_AUTOINSTALL_ID}) {
+    ASSERT_TRUE(window_.SetTimer(timer, 60000));
+    window_.OnTimer(ui::WM_TIMER, timer, 0);
+    EXPECT_FALSE(window_.KillTimer(timer)) << timer << " goes on ticking";
+  }
+  EXPECT_EQ(Page(L"main_tablayout"), 0) << "a new attempt started";
+  EXPECT_FALSE(peer_.retry());
 }
 
 }  // namespace

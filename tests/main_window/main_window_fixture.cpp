@@ -231,19 +231,26 @@ void MainWindowHandlers::AddProcess(int pid, const std::string& comm, const std:
   if (!exe.empty()) fs::create_symlink(exe, tmp_.path() / dir / "exe");
 }
 
-// The sender keeps the queue's order: once a marker queued now has arrived,
-// so has everything queued before it.
-std::string MainWindowHandlers::Flush() {
+// The sender keeps each queue's order: once markers queued now have
+// arrived, so has everything queued before them.
+void MainWindowHandlers::Flush() {
   const std::string marker = "HandlersFlush" + std::to_string(++flushes_);
   CSingleUserLog::GetInstance().AddUserLog("Other", marker.c_str(), "");
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  for (;;) {
+  CSingleUserLog::GetInstance().AddUserLog_funnelEx("Other", marker, "", "");
+  const auto arrived = [this, &marker] {
+    bool ga4 = false;
+    bool funnel = false;
     for (const RecordedRequest& request : server_.requests()) {
-      if (QueryValue(request.query, "ep.cv_action") == marker) return marker;
+      ga4 = ga4 || QueryValue(request.query, "ep.cv_action") == marker;
+      funnel = funnel || (request.path == "/collect" && request.body.find(marker) != std::string::npos);
     }
+    return ga4 && funnel;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!arrived()) {
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the event log did not deliver " << marker;
-      return marker;
+      break;
     }
     std::this_thread::sleep_for(5ms);
   }

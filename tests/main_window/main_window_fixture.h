@@ -150,7 +150,7 @@ class MainWindowHandlers : public ::testing::Test {
  private:
   static FaultHttpServer& SharedServer();
   void AnswerShowingBox();
-  std::string Flush();
+  void Flush();
 
   unsigned boxTimer_ = 0;
   std::deque<BoxAnswer> answers_;

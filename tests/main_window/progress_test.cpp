@@ -88,6 +88,8 @@ struct FinishCase {
   std::vector<int> lastTicks;  // the bar after each tick of 1923; none: finished at once
 };
 
+void PrintTo(const FinishCase& c, std::ostream* out) { *out << "bar " << c.barAtEnd; }
+
 class MainWindowFinish : public MainWindowProgress,
                          public testing::WithParamInterface<FinishCase> {};
 
