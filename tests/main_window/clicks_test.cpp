@@ -12,7 +12,6 @@
 
 namespace {
 
-using test::BoxAnswer;
 using test::MainWindowHandlers;
 
 class MainWindowClicks : public MainWindowHandlers {

@@ -13,7 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test::BoxAnswer;
 using test::MainWindowHandlers;
 
 std::optional<std::wstring> RequestCounter() {

@@ -1,7 +1,5 @@
 #include "main_window/main_window_fixture.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>

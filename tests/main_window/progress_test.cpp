@@ -11,7 +11,6 @@
 
 namespace {
 
-using test::BoxAnswer;
 using test::MainWindowHandlers;
 
 class MainWindowProgress : public MainWindowHandlers {
