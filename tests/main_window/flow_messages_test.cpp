@@ -43,9 +43,11 @@ TEST_P(TerminalMessage, EndsTheAttemptOnItsPage) {
   Find(L"closebtn")->SetEnabled(false);
   ClearEvents();
   for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-    AnswerBoxes({{L"btn_yes", [this, &c] {
+    AnswerBoxes({{L"btn_yes", [&c] {
                     // The counter is raised before the user hears of the time-out.
-                    if (c.wparam == 11) EXPECT_EQ(RequestCounter(), L"1");
+                    if (c.wparam == 11) {
+                      EXPECT_EQ(RequestCounter(), L"1");
+                    }
                   }}});
   }
 
