@@ -156,8 +156,6 @@ void MessageBoxWnd::OnYes() {
   Close(kResultYes);
 }
 
-// A bad package is deleted however its box is closed, so that the next
-// attempt downloads it again.
 void MessageBoxWnd::OnCloseButton() {
   PostDeletePackage();
   Close(kResultNo);
