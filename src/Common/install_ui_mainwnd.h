@@ -165,6 +165,9 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void OnFinalMessage() override;
 
  private:
+  // Window tests play the flow: they set its flags and read the pane flags.
+  friend class MainWindowTestPeer;
+
   static constexpr std::size_t kThreadSlots = 5;
   // The close message type once the flow has ended: close without asking.
   static constexpr int kCloseWithoutAsking = 1;

@@ -26,8 +26,11 @@ constexpr int kWindowWidth = 650;
 constexpr int kCollapsedHeight = 360;
 // A service that will not stop must not hold the window for longer.
 constexpr int kServiceStopLimitMs = 30000;
-// The longest path the file system calls take, with its terminating zero.
+// The longest path the file system calls take, with its terminating zero,
+// and the longest file name: a folder that leaves no room for one full name
+// below it cannot take the product's files.
 constexpr std::size_t kPathLimit = 4096;
+constexpr std::size_t kNameLimit = 255;
 
 CSingleUserLog& UserLog() { return CSingleUserLog::GetInstance(); }
 
@@ -100,7 +103,9 @@ bool InstallUIMainWnd::AppIsRunning() {
 std::string InstallUIMainWnd::InstallPathProblem(const std::wstring& path) {
   if (path.empty() || path[0] != L'/') return "not an absolute path";
   if (path.find(L'"') != std::wstring::npos) return "a double quote would end the /DIR= argument";
-  if (platform::ToUtf8(path).size() >= kPathLimit) return "longer than the system takes";
+  if (platform::ToUtf8(path).size() + 1 + kNameLimit >= kPathLimit) {
+    return "too long to hold the product's files";
+  }
   for (const std::filesystem::path& part : std::filesystem::path(platform::ToUtf8(path))) {
     if (part == "..") return "it climbs out with \"..\"";
   }

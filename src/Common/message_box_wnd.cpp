@@ -23,6 +23,8 @@ constexpr wchar_t kHelpIcon[] = L"skin\\message_help.png";
 constexpr wchar_t kExclamationIcon[] = L"skin\\message_exclamation.png";
 constexpr wchar_t kMessagePage[] = L"message_page";
 
+MessageBoxWnd* g_showing = nullptr;  // UI thread only
+
 // What one message type shows: its icon and the "message_page" keys of its
 // texts; a null key is a text left empty, a null `no` a hidden btn_no.
 struct MessageKeys {
@@ -101,10 +103,15 @@ int MessageBoxWnd::ShowModal(ui::WindowBase* owner) {
   if (const auto& answer = TestAnswer()) {
     PostMessage(kMsgTestAnswer, static_cast<std::uintptr_t>(answer(type_)));
   }
+  MessageBoxWnd* const outer = g_showing;
+  g_showing = this;
   const int result = WindowBase::ShowModal(owner);
+  g_showing = outer;
   delete this;
   return result;
 }
+
+MessageBoxWnd* MessageBoxWnd::Showing() { return g_showing; }
 
 std::wstring MessageBoxWnd::GetSkinFile() const {
   return type_ == kDownloadAgainType ? L"MessageBox_down.xml" : L"MessageBox.xml";

@@ -36,6 +36,10 @@ class MessageBoxWnd : public ui::WindowBase {
   // close button is), and the box goes on as after that click. An empty
   // function lets the boxes wait for the user again. UI thread only.
   static void SetAnswerForTesting(std::function<int(EnumMsgType)> answer);
+  // The innermost box whose modal loop is running, for window tests that
+  // answer it; nullptr when none is. UI thread only.
+  static MessageBoxWnd* Showing();
+  EnumMsgType type() const { return type_; }
 
  protected:
   std::wstring GetWindowClassName() const override { return L"MESSAGEBOX_UI_Frame"; }

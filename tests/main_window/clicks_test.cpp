@@ -1,0 +1,247 @@
+// The user's side of the main window: the two panes, the install button
+// with its licence question, closing, and the start button.
+#include <algorithm>
+#include <regex>
+
+#include "Common/install_messages.h"
+#include "Common/msg_type.h"
+#include "main_window/main_window_fixture.h"
+#include "platform/utf8.h"
+#include "ui/check_box.h"
+#include "ui/message_loop.h"
+
+namespace {
+
+using test::MainWindowHandlers;
+
+class MainWindowClicks : public MainWindowHandlers {
+ protected:
+  ui::CheckBox& Licence() { return *ui::As<ui::CheckBox>(Find(L"license_checkbox")); }
+
+  std::size_t LogCount(const std::string& line) {
+    const std::vector<std::string> lines = log_.lines();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  bool FunnelHas(const std::string& text) {
+    for (const std::string& body : FunnelBodies()) {
+      if (body.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// Each pane control toggles by its own flag, so after the other one was
+// used a click may switch the page instead of collapsing.
+TEST_F(MainWindowClicks, PaneControlsToggleByTheirOwnFlags) {
+  struct Step {
+    bool licenceLink;  // else the settings button
+    int page;
+    int height;
+  };
+  const Step steps[] = {
+      {true, 0, 560},  {true, 0, 360},                    // the link opens and closes
+      {false, 1, 560},                                    // settings
+      {true, 0, 560},  {false, 1, 560},                   // each switches the page
+      {false, 1, 360},                                    // settings closes
+      {true, 0, 560},  {true, 0, 360},                    // the link's flag was still set
+  };
+  EXPECT_EQ(WindowHeight(), 360);
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(++n);
+    if (step.licenceLink) {
+      Link(L"license_link");
+    } else {
+      Click(L"install_setting");
+    }
+    EXPECT_EQ(Page(L"set_layout"), step.page);
+    EXPECT_EQ(WindowHeight(), step.height);
+  }
+}
+
+TEST_F(MainWindowClicks, DecliningTheLicenceLeavesTheWindowAsItWas) {
+  for (const wchar_t* declined : {L"btn_no", L"closebtn"}) {
+    SCOPED_TRACE(platform::ToUtf8(declined));
+    ClearEvents();
+    bool disabled = false;
+    AnswerBoxes({{declined, [&] {
+                    disabled = !window_.IsWindowEnabled();
+                    // The window under the box takes no clicks: no second
+                    // question, no closing.
+                    Click(L"install_btn");
+                    Click(L"closebtn");
+                  }}});
+    Click(L"install_btn");
+    EXPECT_EQ(TakeBoxes(), std::vector<int>{MsgAgree});
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(window_.IsWindowEnabled());
+    EXPECT_TRUE(window_.IsWindow());
+    EXPECT_EQ(Page(L"main_tablayout"), 0);
+    EXPECT_FALSE(Licence().GetCheck());
+    EXPECT_FALSE(peer_.flowRunning());
+    EXPECT_EQ(LogCount("not agree Privacy Policy and User License Agreement"), 1u);
+    log_.Clear();
+    const std::vector<test::Ga4Event> events = Events();
+    EXPECT_EQ(CountEvents(events, "2.DownStart"), 1u);
+    EXPECT_EQ(CountEvents(events, "StartTimeDate"), 0u) << "the attempt went on";
+    EXPECT_TRUE(FunnelHas("Disagree"));
+  }
+}
+
+TEST_F(MainWindowClicks, AgreeingTicksTheLicenceAndStartsTheAttempt) {
+  ClearEvents();
+  AnswerBoxes({{L"btn_yes"}});
+  Click(L"install_btn");
+  EXPECT_TRUE(Licence().GetCheck());
+  EXPECT_EQ(Page(L"main_tablayout"), 1);
+  EXPECT_EQ(Page(L"page_layout"), 1);
+  Events();
+  EXPECT_TRUE(FunnelHas("Agree and install"));
+
+  // The flow finds no source.
+  AnswerBoxes({{L"btn_yes"}});
+  ASSERT_TRUE(PumpUntil([this] { return Visible(L"text_fail_retry"); }));
+  EXPECT_EQ(TakeBoxes(), (std::vector<int>{MsgAgree, MsgUrlFail}));
+}
+
+TEST_F(MainWindowClicks, StartTimeGoesOutOncePathOnlyWhenChanged) {
+  Licence().SetCheck(true, false);
+  // The product runs: each attempt stops at its first check, before any
+  // folder is made.
+  AddProcess(77, "brisko", "/usr/bin/brisko");
+  ClearEvents();
+  AnswerBoxes({{L"btn_yes"}, {L"btn_yes"}});
+  SetPathEdit(peer_.defaultInstallPath());
+  Click(L"install_btn");
+  SetPathEdit(apps_);
+  Click(L"install_btn");
+  EXPECT_EQ(TakeBoxes(), (std::vector<int>{MsgAppExist, MsgAppExist}));
+  EXPECT_EQ(LogCount("app is running"), 2u);
+
+  const std::vector<test::Ga4Event> events = Events();
+  EXPECT_EQ(CountEvents(events, "2.DownStart"), 2u);
+  EXPECT_EQ(CountEvents(events, "SetLanguage", "English"), 2u);
+  EXPECT_EQ(CountEvents(events, "SetPath"), 1u);
+  EXPECT_EQ(CountEvents(events, "FlowError", "DL024"), 2u);
+  ASSERT_EQ(CountEvents(events, "StartTimeDate"), 1u);
+  ASSERT_EQ(CountEvents(events, "StartTimeHour"), 1u);
+  for (const test::Ga4Event& event : events) {
+    if (event.action == "StartTimeDate") {
+      EXPECT_TRUE(std::regex_match(event.label, std::regex(R"(\d{4}-\d{2}-\d{2})"))) << event.label;
+    }
+    if (event.action == "StartTimeHour") {
+      EXPECT_TRUE(std::regex_match(event.label, std::regex(R"(\d{2})"))) << event.label;
+    }
+  }
+}
+
+TEST_F(MainWindowClicks, DoubleClickOnInstallStartsOneAttempt) {
+  Licence().SetCheck(true, false);
+  Click(L"install_btn");
+  Click(L"install_btn");
+  window_.WaitForAllThreadExit();
+  AnswerBoxes({{L"btn_yes"}});
+  ASSERT_TRUE(PumpUntil([this] { return Visible(L"text_fail_retry"); }));
+  ui::PumpPendingMessages();
+  EXPECT_EQ(TakeBoxes(), std::vector<int>{MsgUrlFail});
+  EXPECT_EQ(LogCount(" Click install button"), 1u);
+}
+
+// The close button and the desktop's close request (Alt+F4) alike.
+class MainWindowClosing : public MainWindowClicks, public testing::WithParamInterface<bool> {
+ protected:
+  void RequestClose() {
+    if (GetParam()) {
+      window_.OnDesktopCloseRequest();
+    } else {
+      Click(L"closebtn");
+    }
+  }
+};
+
+TEST_P(MainWindowClosing, AsksUntilTheUserSaysYes) {
+  ClearEvents();
+  AnswerBoxes({{L"btn_no"}});
+  RequestClose();
+  EXPECT_TRUE(window_.IsWindow());
+  EXPECT_FALSE(window_.cancelled());
+  AnswerBoxes({{L"btn_yes"}});
+  RequestClose();
+  EXPECT_FALSE(window_.IsWindow());
+  EXPECT_TRUE(window_.cancelled());
+  EXPECT_EQ(TakeBoxes(), (std::vector<int>{MsgCancel, MsgCancel}));
+  // Sent before the window was gone, not queued.
+  EXPECT_EQ(CountEvents(Arrived(), "Close", "close01"), 1u);
+  EXPECT_TRUE(FunnelHas("BeforeDownload"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseButtonOrDesktop, MainWindowClosing, testing::Bool());
+
+struct EndedCase {
+  unsigned msg;
+  int boxes;  // answered with their yes button
+  const char* stage;
+  bool desktop;
+};
+
+void PrintTo(const EndedCase& c, std::ostream* out) {
+  *out << c.stage << (c.desktop ? " by the desktop" : " by the close button");
+}
+
+class MainWindowClosingEnded : public MainWindowClicks,
+                               public testing::WithParamInterface<EndedCase> {};
+
+TEST_P(MainWindowClosingEnded, AsksNothing) {
+  const EndedCase& c = GetParam();
+  ShowProgressPage();
+  for (int i = 0; i < c.boxes; ++i) AnswerBoxes({{L"btn_yes"}});
+  Deliver(c.msg);
+  TakeBoxes();
+  ClearEvents();
+  if (c.desktop) {
+    window_.OnDesktopCloseRequest();
+  } else {
+    Click(L"closebtn");
+  }
+  EXPECT_FALSE(window_.IsWindow());
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(CountEvents(Arrived(), "Close", c.stage), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FinishOrFailure, MainWindowClosingEnded,
+                         testing::Values(EndedCase{WM_INSTALL_FINISHED, 0, "close06", false},
+                                         EndedCase{WM_INSTALL_FINISHED, 0, "close06", true},
+                                         EndedCase{WM_DOWNLOAD_FAILED, 1, "close05", false},
+                                         EndedCase{WM_VERIFY_FAILED, 1, "close05", true}));
+
+// The close message type stays "no question" during a later attempt.
+TEST_F(MainWindowClicks, TryAgainAttemptClosesWithoutAsking) {
+  ShowProgressPage();
+  AnswerBoxes({{L"btn_yes"}});
+  Deliver(WM_DOWNLOAD_FAILED, 14);
+  Click(L"start_app");
+  ASSERT_EQ(Page(L"main_tablayout"), 1);
+  ClearEvents();
+  window_.OnDesktopCloseRequest();
+  EXPECT_FALSE(window_.IsWindow());
+  EXPECT_EQ(TakeBoxes(), std::vector<int>{MsgUrlFail});
+  EXPECT_EQ(CountEvents(Arrived(), "Close", "close02"), 1u);
+}
+
+// A product that cannot be started: the hint goes to the user and the
+// window closes all the same, as a launch.
+TEST_F(MainWindowClicks, StartWithoutAnInstalledProductReportsAndCloses) {
+  ShowProgressPage();
+  Deliver(WM_INSTALL_FINISHED);
+  ClearEvents();
+  Click(L"start_app");
+  ASSERT_TRUE(PumpUntil([this] { return !window_.IsWindow(); }));
+  const std::vector<test::Ga4Event> events = Events();
+  EXPECT_EQ(CountEvents(events, "7.ProgramLaunch"), 1u);
+  EXPECT_EQ(CountEvents(events, "9.StartWindow", "3"), 1u);
+  EXPECT_EQ(CountEvents(events, "FlowError", "DL019"), 1u);
+  EXPECT_EQ(CountEvents(events, "Close", "close07"), 1u);
+}
+
+}  // namespace
