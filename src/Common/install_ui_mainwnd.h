@@ -197,6 +197,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void EndAttemptOnPage0();
   void StopProgressTimers();
   void SetTaskbarState(platform::TaskbarProgressState state);
+  void ClickOn(ui::Control* control);
   // The flow's steps; each returns false when the attempt ends there.
   void RunInstallFlow();
   // Posts the attempt's last message; a new attempt may start from then on.

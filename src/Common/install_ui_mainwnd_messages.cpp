@@ -46,8 +46,7 @@ std::intptr_t InstallUIMainWnd::HandleMessage(unsigned msg, std::uintptr_t wpara
     handled = true;
     return 0;
   } else if (msg == kMsgFlowStartClick) {
-    ui::Notify click{"click", startApp_};
-    OnClick(click);
+    ClickOn(startApp_);
     handled = true;
     return 0;
   } else if (HandleFlowMessage(msg, wparam)) {
@@ -194,14 +193,21 @@ int InstallUIMainWnd::OnTimer(unsigned, std::uintptr_t timerId, std::intptr_t) {
     case TIMER_AUTORETRY_ID: {
       KillTimer(static_cast<unsigned>(timerId));
       if (!FuntionImpl::AutoRun()) break;
-      ui::Notify click{"click", timerId == TIMER_AUTOINSTALL_ID ? installBtn_ : startApp_};
-      OnClick(click);
+      ClickOn(timerId == TIMER_AUTOINSTALL_ID ? installBtn_ : startApp_);
       break;
     }
     default:
       break;
   }
   return 0;
+}
+
+// Exactly as if the user had clicked `control`.
+void InstallUIMainWnd::ClickOn(ui::Control* control) {
+  ui::Notify click;
+  click.type = "click";
+  click.sender = control;
+  OnClick(click);
 }
 
 void InstallUIMainWnd::SetTaskbarState(platform::TaskbarProgressState state) {
