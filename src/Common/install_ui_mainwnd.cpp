@@ -198,7 +198,6 @@ std::wstring InstallUIMainWnd::SoftwareVersion() const {
   return configure_ ? configure_->Software_version : std::wstring();
 }
 
-void InstallUIMainWnd::OnFinalMessage() { activationListener_.reset(); }
 
 int InstallUIMainWnd::WaitForAllThreadExit() {
   LOG(INFO) << "InstallUIMainWnd WaitForAllThreadExit";

@@ -283,6 +283,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::wstring freeSpaceTemplate_;     // space_free
   float freeSpaceGb_ = 0;
   int closeMessageType_ = MsgCancel;  // MsgCancel until the flow has ended
+  // What the pages said as the window went away, for the close report.
+  std::pair<std::string, std::string> closeStage_;
   std::atomic<bool> retry_ = false;
   bool clickId_ = false;
   bool launched_ = false;

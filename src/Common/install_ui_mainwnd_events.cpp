@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/process_start.h"
 #include "platform/shell_open.h"
+#include "platform/window_activation.h"
 #include "platform/utf8.h"
 #include "system/china_time.h"
 #include "system/prerequisites.h"
@@ -238,7 +239,14 @@ std::pair<std::string, std::string> InstallUIMainWnd::CloseStage() {
 void InstallUIMainWnd::OnDestroyWindow() {
   // Whatever closed the window, the attempt must not go on without it.
   cancelled_ = true;
-  const auto [stage, phase] = CloseStage();
+  closeStage_ = CloseStage();
+}
+
+// The close report goes out at once, which may take a while against a slow
+// collector: by now the window is off the screen, not frozen on it.
+void InstallUIMainWnd::OnFinalMessage() {
+  activationListener_.reset();
+  const auto& [stage, phase] = closeStage_;
   CSingleUserLog& log = UserLog();
   if (log.downloaderConfig == 2) {
     const std::wstring logPath = log.installLogPath();

@@ -3,10 +3,12 @@
 // time a reply took, from outside the process. The toolkit answers from its
 // main loop, so a late reply is a UI thread that was busy.
 //
-//   ui-ping <window id> <interval ms> <seconds>
+//   ui-ping <window id> <interval ms> <seconds> [report over ms]
 //
 // Runs until the time is up or the window is gone; prints
-// "pings <n> replies <n> longest <ms> ms".
+// "pings <n> replies <n> longest <ms> ms", and with a fourth argument first
+// "late <ms> ms, sent at <Unix time in ms>" for every slower reply, to be
+// laid beside the program's log.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -35,13 +37,14 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: ui-ping <window id> <interval ms> <seconds>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: ui-ping <window id> <interval ms> <seconds> [report over ms]\n");
     return 2;
   }
   const Window window = std::strtoul(argv[1], nullptr, 0);
   const int intervalMs = std::atoi(argv[2]);
   const double seconds = std::atof(argv[3]);
+  const double reportOver = argc == 5 ? std::atof(argv[4]) : -1;
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "ui-ping: cannot open the display\n");
@@ -87,7 +90,17 @@ int main(int argc, char** argv) {
       }
       const auto sent = outstanding.find(static_cast<unsigned long>(event.xclient.data.l[1]));
       if (sent == outstanding.end()) continue;
-      longest = std::max(longest, MsSince(sent->second));
+      const double took = MsSince(sent->second);
+      longest = std::max(longest, took);
+      if (reportOver >= 0 && took > reportOver) {
+        const auto sentAt = std::chrono::system_clock::now() -
+                            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                std::chrono::duration<double, std::milli>(took));
+        std::printf("late %.1f ms, sent at %lld\n", took,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               sentAt.time_since_epoch())
+                                               .count()));
+      }
       outstanding.erase(sent);
       ++replies;
     }

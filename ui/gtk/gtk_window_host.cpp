@@ -67,6 +67,9 @@ GtkWindowHost::~GtkWindowHost() {
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
+  // Off the screen now, not at the loop's next turn: what runs until then
+  // (a close report, the shutdown waits) must not show a frozen window.
+  gdk_display_flush(gdk_display_get_default());
 }
 
 void GtkWindowHost::SetTitle(const std::wstring& title) {
