@@ -60,6 +60,7 @@ by_hand() {
 # --- one run of the road -----------------------------------------------------------
 # Prints: wall ms, longest unanswered ms, idle CPU % (first run only), peak KiB.
 road_run() {
+    no_product_running || return 1
     road_services "demo-setup.exe" >/dev/null
     road_make_stub
     road_xvfb
@@ -79,9 +80,8 @@ road_run() {
     sleep 0.5
     start=$(now_ms)
     road_click_install || { echo "the agreement box did not appear" >&2; return 1; }
-    product="$OUT/home/.local/opt/Brisko/bin/brisko"
     peak=0
-    while ! pgrep -f "$product" >/dev/null; do
+    while ! pgrep -x brisko >/dev/null; do
         kill -0 "$stub" 2>/dev/null || { echo "the stub ended without starting the product" >&2; return 1; }
         [ $(($(now_ms) - start)) -lt 180000 ] || { echo "no product after 3 minutes" >&2; return 1; }
         p=$(peak_kib "$stub"); [ "${p:-0}" -gt "$peak" ] && peak=$p
@@ -89,11 +89,12 @@ road_run() {
     done
     wall=$(($(now_ms) - start))
     while kill -0 "$stub" 2>/dev/null; do
+        [ $(($(now_ms) - start)) -lt 240000 ] || { echo "the stub did not end" >&2; return 1; }
         p=$(peak_kib "$stub"); [ "${p:-0}" -gt "$peak" ] && peak=$p
         sleep 0.05
     done
     wait "$ping_pid" 2>/dev/null || true
-    pkill -f "$product" 2>/dev/null || true
+    pkill -x brisko 2>/dev/null || true
     longest=$(sed -n 's/.*longest \([0-9.]*\) ms.*/\1/p' "$OUT/ping.txt")
     road_stop
     echo "$wall ${longest:-?} $idle $peak"
@@ -106,7 +107,8 @@ echo "by hand: download ${download} ms, md5sum ${md5} ms, signature ${verify} ms
      "with the display's ${DISPLAY_MINIMUM_MS} ms: $((parts + DISPLAY_MINIMUM_MS)) ms"
 worst_wall=0 worst_ping=0 idle_cpu="" worst_peak=0
 for run in $(seq "$RUNS"); do
-    set -- $(road_run "$run")
+    result=$(road_run "$run") || { echo "run $run failed; see $OUT" >&2; exit 1; }
+    set -- $result
     echo "run $run: click to product ${1} ms, longest unanswered ${2} ms, idle CPU ${3} %, peak ${4} KiB"
     [ "$1" -gt "$worst_wall" ] && worst_wall=$1
     worst_ping=$(awk -v a="$worst_ping" -v b="$2" 'BEGIN { print (b > a ? b : a) }')

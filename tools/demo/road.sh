@@ -9,6 +9,7 @@
 #   road_start_stub                      starts $STUB (as nobody when root); $STUB_PID
 #   road_click_install                   Install, then "Agree and Install"
 #   road_stop                            ends everything it started
+#   no_product_running                   waits a little for no Brisko to run
 #
 # Every demo is a first run on a clean machine: the stub's work and download
 # folders and its log land below $OUT/tmp, its registry store below
@@ -33,6 +34,16 @@ wait_for_line() {
         if [ -n "$line" ]; then echo "$line"; return 0; fi
         sleep 0.1
     done
+    return 1
+}
+
+# The stub refuses to install while the product runs, whoever started it.
+no_product_running() {
+    for _ in $(seq 100); do
+        pgrep -x brisko >/dev/null || return 0
+        sleep 0.1
+    done
+    echo "a Brisko process is still running (pid $(pgrep -x brisko | head -n1)); end it first" >&2
     return 1
 }
 

@@ -42,6 +42,7 @@ if [ -n "${DISPLAY:-}" ] && "$SHOT" /dev/null 2>/dev/null; then
 fi
 
 road_xvfb || exit 1
+no_product_running || exit 1
 echo "No display here: running the demo stub under Xvfb on $DISPLAY."
 road_start_stub || fail "the stub's window did not appear"
 sleep 1
