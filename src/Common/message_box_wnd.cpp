@@ -150,6 +150,7 @@ void MessageBoxWnd::OnYes() {
 }
 
 void MessageBoxWnd::OnCloseButton() {
+  PostDeletePackage();
   Close(kResultNo);
 }
 
