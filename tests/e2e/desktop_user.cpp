@@ -2,8 +2,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
+
+#include "fixtures/wait_until.h"
 
 namespace test {
 
@@ -31,10 +34,22 @@ CommandResult DesktopUser::Run(const std::string& program, const std::vector<std
   return RunCommand(argv);
 }
 
+// A search fails outright when a window it looks at vanishes meanwhile
+// (BadWindow), as the stub's windows do while it closes: search again.
 std::string DesktopUser::AwaitWindow(const std::string& title, std::chrono::seconds limit) const {
-  const CommandResult found =
-      Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", title}, limit);
-  return found.exitCode == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string window;
+  WaitUntil(
+      [&] {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(
+            deadline - std::chrono::steady_clock::now());
+        const CommandResult found = Run(
+            "xdotool", {"search", "--sync", "--onlyvisible", "--name", title}, std::max(left, 1s));
+        if (found.exitCode == 0) window = found.out.substr(0, found.out.find('\n'));
+        return !window.empty();
+      },
+      limit, 100ms);
+  return window;
 }
 
 bool DesktopUser::ClickAt(const std::string& window, int x, int y) const {

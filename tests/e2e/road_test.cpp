@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/stub_road.h"
+#include "fixtures/wait_until.h"
 
 namespace {
 
@@ -39,16 +40,8 @@ std::int64_t RequestedBytes(const std::string& log, const std::string& end) {
   return bytes;
 }
 
-// Polls `done` for up to `limit`.
-template <class Condition>
-bool Eventually(Condition done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+// A log or a folder is looked at this often.
+constexpr auto kPace = 50ms;
 
 class Road : public ::testing::Test {
  protected:
@@ -66,6 +59,7 @@ class Road : public ::testing::Test {
     ASSERT_FALSE(log_.empty()) << "the stub wrote no log";
     window_ = road_.user().AwaitWindow("Brisko Setup", kWindowLimit);
     ASSERT_FALSE(window_.empty()) << "the stub's window did not show";
+    ASSERT_TRUE(road_.AwaitNoProductName(kWindowLimit)) << "a Brisko is running";
     ASSERT_TRUE(road_.user().ClickAt(window_, kInstallX, kInstallY));
     ClickInBox(kLeftX, kButtonY);
   }
@@ -79,7 +73,8 @@ class Road : public ::testing::Test {
 
   // Waits until the stub's log holds `line` `times` times.
   bool AwaitInLog(const std::string& line, std::chrono::seconds limit, int times = 1) const {
-    return Eventually([&] { return test::CountOccurrences(Log(), line) >= times; }, limit);
+    return test::WaitUntil([&] { return test::CountOccurrences(Log(), line) >= times; }, limit,
+                           kPace);
   }
 
   std::string Log() const { return test::ReadFile(log_); }
@@ -160,7 +155,7 @@ TEST_F(Road, FailedVerificationDeletesThePackageAndTryAgainFetchesItAnew) {
   ASSERT_FALSE(box.empty());
   Shoot(box, "md5-box");
   ASSERT_TRUE(road_.user().ClickAt(box, kBoxCloseX, kBoxCloseY));
-  EXPECT_TRUE(Eventually(packageGone, 30s)) << "the box's close button kept the package";
+  EXPECT_TRUE(test::WaitUntil(packageGone, 30s, kPace)) << "its close button kept the package";
   std::this_thread::sleep_for(1s);  // the failure page paints
   Shoot(window_, "failure-page");
 
@@ -170,7 +165,7 @@ TEST_F(Road, FailedVerificationDeletesThePackageAndTryAgainFetchesItAnew) {
   ASSERT_TRUE(AwaitInLog(" ShowMsgBox: 7", kDownloadLimit, 2)) << Log();
   EXPECT_GT(RangeRequests(), rangesBefore) << "the second attempt fetched nothing";
   ClickInBox(kOnlyX, kButtonY);  // "Confirm"
-  EXPECT_TRUE(Eventually(packageGone, 30s)) << "\"Confirm\" kept the package";
+  EXPECT_TRUE(test::WaitUntil(packageGone, 30s, kPace)) << "\"Confirm\" kept the package";
 
   // After the failure closing needs no confirmation.
   ASSERT_TRUE(road_.user().ClickAt(window_, kCloseX, kCloseY));

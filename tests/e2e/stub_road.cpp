@@ -2,13 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "fixtures/endpoints_xml.h"
 #include "fixtures/run_command.h"
+#include "fixtures/wait_until.h"
 
 namespace test {
 
@@ -19,6 +20,7 @@ namespace {
 
 const fs::path kDemoPackage = fs::path(STUB_DEMO_DIR) / "demo-setup.exe";
 const fs::path kDemoCa = fs::path(STUB_DEMO_DIR) / "ca.pem";
+constexpr auto kPace = 50ms;  // of looking at /proc
 
 constexpr fs::perms kReadableByAll = fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read | fs::perms::others_read;
@@ -43,6 +45,15 @@ std::string Md5Of(const fs::path& file) {
   const CommandResult result = RunCommand({STUB_BUILD_DIR "/stubctl", "md5", file.string()});
   if (result.exitCode != 0) throw std::runtime_error("stubctl md5 failed: " + result.err);
   return result.out.substr(0, result.out.find(' '));
+}
+
+std::vector<fs::path> ProcessFolders() {
+  std::vector<fs::path> folders;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") == std::string::npos) folders.push_back(entry.path());
+  }
+  return folders;
 }
 
 // A process that has ended but was not reaped yet counts as gone.
@@ -103,28 +114,39 @@ fs::path StubRoad::productFolder() const { return sandbox_.home() / ".local" / "
 
 pid_t StubRoad::AwaitProduct(std::chrono::seconds limit) const {
   const fs::path program = productFolder() / "bin" / "brisko";
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  do {
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::error_code gone;  // processes end while we look
-      if (fs::read_symlink(entry.path() / "exe", gone) == program && Running(std::stoi(name))) {
-        return std::stoi(name);
-      }
-    }
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return 0;
+  pid_t product = 0;
+  WaitUntil(
+      [&] {
+        for (const fs::path& process : ProcessFolders()) {
+          const pid_t pid = std::stoi(process.filename().string());
+          std::error_code gone;  // processes end while we look
+          if (fs::read_symlink(process / "exe", gone) == program && Running(pid)) product = pid;
+        }
+        return product != 0;
+      },
+      limit, kPace);
+  return product;
+}
+
+// As the stub looks: the program's file name, else the process name.
+bool StubRoad::AwaitNoProductName(std::chrono::seconds limit) const {
+  const auto named = [](const fs::path& process) {
+    std::error_code gone;
+    const fs::path program = fs::read_symlink(process / "exe", gone);
+    if (!gone) return program.filename() == "brisko";
+    return ReadFile(process / "comm") == "brisko\n";
+  };
+  return WaitUntil(
+      [&] {
+        const std::vector<fs::path> processes = ProcessFolders();
+        return std::none_of(processes.begin(), processes.end(), named);
+      },
+      limit, kPace);
 }
 
 bool StubRoad::EndProduct(pid_t pid) const {
   ::kill(pid, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (Running(pid) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-  }
-  return !Running(pid);
+  return WaitUntil([pid] { return !Running(pid); }, 10s, kPace);
 }
 
 }  // namespace test

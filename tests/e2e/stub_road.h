@@ -43,6 +43,10 @@ class StubRoad {
 
   // The installed product's process once it runs; 0 when none ran within `limit`.
   pid_t AwaitProduct(std::chrono::seconds limit) const;
+  // True once no process named like the product is left on the machine,
+  // ended ones not yet reaped included: the stub refuses to install while
+  // one is (another road's product, which closes by itself in seconds).
+  bool AwaitNoProductName(std::chrono::seconds limit) const;
   // Ends a product that the stub started; false when it outlives the request.
   bool EndProduct(pid_t pid) const;
 
