@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake pkg-config binutils
 libcurl4-openssl-dev libtinyxml2-dev libjsoncpp-dev libeasyloggingpp-dev
 libzip-dev zlib1g-dev libssl-dev openssl libgtk-3-dev
 googletest libgtest-dev libcpp-httplib-dev
-xvfb xauth xdotool dbus-daemon
+xvfb xauth xdotool libx11-dev dbus-daemon
 nginx aria2 time
 fonts-dejavu-core fonts-noto-core fonts-noto-cjk"
 

@@ -2,30 +2,16 @@
 // Helpers of the worker pool tests: bounded waits, tasks built by hand and a
 // small driver loop like the download driver's.
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "download/CTask.h"
 #include "download/CThreadManager.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/wait_until.h"
 
 namespace test {
-
-// True once `ready` holds; false after `timeout`, so that a lost wake-up
-// fails a test instead of hanging it.
-inline bool WaitUntil(const std::function<bool()>& ready,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 inline bool Logged(const LogCapture& log, const std::string& line) {
   for (const std::string& logged : log.lines()) {

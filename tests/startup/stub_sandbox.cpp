@@ -1,5 +1,8 @@
 #include "startup/stub_sandbox.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <thread>
 
@@ -27,9 +30,27 @@ void Run(const std::vector<std::string>& argv, const std::string& failure) {
 
 }  // namespace
 
-StubSandbox::StubSandbox() : tmp_(root_.path() / "tmp"), display_(XvfbServer::Display()) {
+StubSandbox::StubSandbox(User user) : tmp_(root_.path() / "tmp"), display_(XvfbServer::Display()) {
   for (const char* dir : {"tmp", "home", "run", "config"}) fs::create_directories(root_.path() / dir);
   fs::permissions(root_.path() / "run", fs::perms::owner_all);
+  if (user == User::kDesktop && ::geteuid() == 0) LendToNobody();
+}
+
+// The user's folders become nobody's, and nobody may reach them and the
+// stubs made here; setpriv starts the stub itself, so its id is the child's.
+void StubSandbox::LendToNobody() {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) throw std::runtime_error("no user \"nobody\"");
+  fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  for (const char* dir : {"tmp", "home", "run", "config"}) {
+    if (::chown((root_.path() / dir).c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+      throw std::runtime_error(std::string("cannot lend ") + dir + " to nobody");
+    }
+  }
+  runAs_ = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+            "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
 }
 
 fs::path StubSandbox::CopySkin(const std::string& name, const std::string& downloaderId) {
@@ -70,13 +91,14 @@ fs::path StubSandbox::MakeStubWithSection(const std::string* bytes, const std::s
 
 std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
                                                  const std::vector<std::string>& args) const {
-  std::vector<std::string> argv = {stub.string()};
+  std::vector<std::string> argv = runAs_;
+  argv.push_back(stub.string());
   argv.insert(argv.end(), args.begin(), args.end());
   return std::make_unique<ChildProcess>(
       argv, std::map<std::string, std::string>{
                 {"DISPLAY", display_},
                 {"TMPDIR", tmp_.string()},
-                {"HOME", (root_.path() / "home").string()},
+                {"HOME", home().string()},
                 {"XDG_RUNTIME_DIR", (root_.path() / "run").string()},
                 {"XDG_CONFIG_HOME", (root_.path() / "config").string()},
                 {"LANG", "en_US.UTF-8"},

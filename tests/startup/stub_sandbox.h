@@ -24,7 +24,11 @@ constexpr std::chrono::seconds kShutdownLimit{60};
 
 class StubSandbox {
  public:
-  StubSandbox();
+  // kDesktop: started by root, the stubs run as "nobody", as a desktop
+  // session is never root; what they install then lands below home(), not
+  // in /opt.
+  enum class User { kCurrent, kDesktop };
+  explicit StubSandbox(User user = User::kCurrent);
 
   // A copy of the shipped skin folder with its Downloader_id replaced and
   // every service pointed at a local port that refuses connections, so that
@@ -48,12 +52,16 @@ class StubSandbox {
   std::vector<std::filesystem::path> LogFiles() const;
 
   const std::filesystem::path& tmp() const { return tmp_; }
+  std::filesystem::path home() const { return root_.path() / "home"; }
   const std::string& display() const { return display_; }
 
  private:
+  void LendToNobody();
+
   TempDir root_;
   std::filesystem::path tmp_;
   std::string display_;
+  std::vector<std::string> runAs_;  // the command prefix that starts a stub as its user
 };
 
 int CountOccurrences(const std::string& text, const std::string& needle);

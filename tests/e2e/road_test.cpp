@@ -1,0 +1,246 @@
+// The real stub clicked through like a person, against nginx and
+// stub-server: the road to a running product, a package that fails its
+// verification, a server that dies mid-download, and a cancelled download.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "e2e/stub_road.h"
+#include "fixtures/wait_until.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Places in the skin's windows, from their layouts.
+constexpr int kInstallX = 325, kInstallY = 278;  // install_btn; start_app ("Try again") too
+constexpr int kCloseX = 624, kCloseY = 24;       // closebtn, on every page but the progress page
+constexpr int kLeftX = 162, kButtonY = 154;       // the left one of a box's two buttons
+constexpr int kOnlyX = 250;                        // a box's only button
+constexpr int kBoxCloseX = 480, kBoxCloseY = 18;  // a box's closebtn
+
+// Generous: the machine's two cores are shared with other builds.
+constexpr auto kWindowLimit = 60s;
+constexpr auto kDownloadLimit = 180s;
+constexpr auto kRoadLimit = 300s;
+// Each round without a byte ends at the 60-second stall limit; twelve of them.
+constexpr auto kFailedRoundsLimit = 20min;
+
+// Bytes asked for by the "Request Range" lines of `log` before `end`.
+std::int64_t RequestedBytes(const std::string& log, const std::string& end) {
+  static const std::regex kRange(" Request Range: \\(\\d+, \\d+\\) (\\d+)-(\\d+)");
+  const std::string text = log.substr(0, log.find(end));
+  std::int64_t bytes = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), kRange), last; it != last; ++it) {
+    bytes += std::stoll((*it)[2]) - std::stoll((*it)[1]) + 1;
+  }
+  return bytes;
+}
+
+// A log or a folder is looked at this often.
+constexpr auto kPace = 50ms;
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (road_.sandbox().display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    ASSERT_NE(road_.nginx().port(), 0) << "nginx did not start";
+  }
+
+  // Starts the stub and, once its window shows, presses Install with the
+  // licence unticked and "Agree and Install" in the box that asks.
+  void StartAndInstall() {
+    const fs::path earlier = log_;
+    stub_ = road_.StartStub();
+    log_ = road_.sandbox().WaitForLogLine(test::kWindowReady, kWindowLimit, earlier);
+    ASSERT_FALSE(log_.empty()) << "the stub wrote no log";
+    window_ = road_.user().AwaitWindow("Brisko Setup", kWindowLimit);
+    ASSERT_FALSE(window_.empty()) << "the stub's window did not show";
+    ASSERT_TRUE(road_.AwaitNoProductName(kWindowLimit)) << "a Brisko is running";
+    ASSERT_TRUE(road_.user().ClickAt(window_, kInstallX, kInstallY));
+    ClickInBox(kLeftX, kButtonY);
+  }
+
+  // Clicks at (x, y) of the message box once it shows.
+  void ClickInBox(int x, int y) {
+    const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+    ASSERT_FALSE(box.empty()) << "no message box showed";
+    ASSERT_TRUE(road_.user().ClickAt(box, x, y));
+  }
+
+  // Waits until the stub's log holds `line` `times` times.
+  bool AwaitInLog(const std::string& line, std::chrono::seconds limit, int times = 1) const {
+    return test::WaitUntil([&] { return test::CountOccurrences(Log(), line) >= times; }, limit,
+                           kPace);
+  }
+
+  std::string Log() const { return test::ReadFile(log_); }
+
+  void Shoot(const std::string& window, const std::string& moment) {
+    const std::string name =
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + moment;
+    EXPECT_FALSE(road_.user().Shoot(window, name).empty()) << "no screenshot of " << moment;
+  }
+
+  // The end of a successful road: the product runs, the stub ends by itself.
+  void ExpectProductStarted() {
+    const pid_t product = road_.AwaitProduct(kRoadLimit);
+    EXPECT_NE(product, 0) << "the product did not run";
+    if (product != 0) {  // it closes by itself after a few seconds
+      const std::string window = road_.user().AwaitWindow("^Brisko$", 20s);
+      EXPECT_FALSE(window.empty()) << "the product showed no window";
+      if (!window.empty()) Shoot(window, "product");
+    }
+    EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+    if (product != 0) {
+      EXPECT_TRUE(road_.EndProduct(product));
+    }
+    EXPECT_EQ(Log().find("CreateProcess failed"), std::string::npos);
+  }
+
+  std::size_t RangeRequests() {
+    std::size_t count = 0;
+    for (const test::ServedRequest& request : road_.nginx().AccessLog()) {
+      if (request.range != "-") ++count;
+    }
+    return count;
+  }
+
+  test::StubRoad road_;
+  std::unique_ptr<test::ChildProcess> stub_;
+  fs::path log_;
+  std::string window_;
+};
+
+TEST_F(Road, InstallsTheVerifiedPackageAndStartsTheProduct) {
+  road_.Serve("demo-setup.exe");
+  road_.Offer("demo-setup.exe");
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  // The installer is quick; the bar then creeps to its end before the finish.
+  ASSERT_TRUE(AwaitInLog(" install Finished, progress: ", kDownloadLimit)) << Log();
+  Shoot(window_, "installed");
+  ExpectProductStarted();
+
+  const std::string log = Log();
+  EXPECT_NE(log.find(" after md5 "), std::string::npos);
+  EXPECT_NE(log.find(" VerifyEmbeddedSignature result is 0"), std::string::npos);
+  EXPECT_NE(log.find(" [Start Install CmdLine]: "), std::string::npos);
+  EXPECT_NE(log.find(" Install Totally Take "), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(road_.productFolder() / "bin" / "brisko"));
+}
+
+// The MD5 box deletes the package whichever way it is closed, so that
+// "Try again" fetches it anew.
+TEST_F(Road, FailedVerificationDeletesThePackageAndTryAgainFetchesItAnew) {
+  const fs::path broken = road_.Serve("broken-setup.exe");
+  {  // a byte of the payload, well inside the signed data
+    std::fstream file(broken, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(road_.packageSize() / 2);
+    const char byte = static_cast<char>(file.get() ^ 0x5A);
+    file.seekp(road_.packageSize() / 2);
+    file.put(byte);
+  }
+  road_.Offer("broken-setup.exe");
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  const auto packageGone = [this] {
+    return !fs::exists(road_.package()) && !fs::exists(road_.taskInfo());
+  };
+
+  ASSERT_TRUE(AwaitInLog(" ShowMsgBox: 7", kDownloadLimit)) << Log();
+  EXPECT_NE(Log().find(" VerifyEmbeddedSignature result is "), std::string::npos);
+  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  ASSERT_FALSE(box.empty());
+  Shoot(box, "md5-box");
+  ASSERT_TRUE(road_.user().ClickAt(box, kBoxCloseX, kBoxCloseY));
+  EXPECT_TRUE(test::WaitUntil(packageGone, 30s, kPace)) << "its close button kept the package";
+  std::this_thread::sleep_for(1s);  // the failure page paints
+  Shoot(window_, "failure-page");
+
+  const std::size_t rangesBefore = RangeRequests();
+  ASSERT_TRUE(road_.user().ClickAt(window_, kInstallX, kInstallY));  // "Try again"
+  ASSERT_TRUE(AwaitInLog(" User click try again button to retry", kWindowLimit)) << Log();
+  ASSERT_TRUE(AwaitInLog(" ShowMsgBox: 7", kDownloadLimit, 2)) << Log();
+  EXPECT_GT(RangeRequests(), rangesBefore) << "the second attempt fetched nothing";
+  ClickInBox(kOnlyX, kButtonY);  // "Confirm"
+  EXPECT_TRUE(test::WaitUntil(packageGone, 30s, kPace)) << "\"Confirm\" kept the package";
+
+  // After the failure closing needs no confirmation.
+  ASSERT_TRUE(road_.user().ClickAt(window_, kCloseX, kCloseY));
+  EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+  EXPECT_EQ(Log().find(" [Start Install CmdLine]: "), std::string::npos);
+}
+
+// The rounds fail on refused connections; "Try again" against the server
+// back on its feet resumes from the task-information file.
+TEST_F(Road, TryAgainAfterTheServerDiedResumesTheDownload) {
+  road_.Serve("demo-setup.exe");
+  road_.Offer("paced/demo-setup.exe");
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  ASSERT_TRUE(AwaitInLog(" Tasks info, download success(0)", kDownloadLimit)) << Log();
+  road_.nginx().Stop();
+
+  ASSERT_TRUE(AwaitInLog(" Tasks info, round end, current = 12", kFailedRoundsLimit)) << Log();
+  // The last round saw no byte for 60 seconds: the interrupted-download box.
+  EXPECT_TRUE(AwaitInLog(" ShowMsgBox: 10", kWindowLimit)) << Log();
+  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  ASSERT_FALSE(box.empty()) << "no failure box";
+  Shoot(box, "failure-box");
+  EXPECT_TRUE(fs::exists(road_.taskInfo())) << "the failed rounds dropped the task file";
+  ASSERT_TRUE(road_.user().ClickAt(box, kOnlyX, kButtonY));
+  std::this_thread::sleep_for(1s);  // the failure page paints
+  Shoot(window_, "failure-page");
+
+  ASSERT_TRUE(road_.nginx().Start()) << "nginx did not start again";
+  const std::size_t servedBefore = road_.nginx().AccessLog().size();
+  ASSERT_TRUE(road_.user().ClickAt(window_, kInstallX, kInstallY));  // "Try again"
+  ASSERT_TRUE(AwaitInLog(" User click try again button to retry", kWindowLimit)) << Log();
+  ExpectProductStarted();
+
+  const std::string retry = Log().substr(Log().find(" User click try again button to retry"));
+  EXPECT_NE(retry.find(" Load tasks from file success!"), std::string::npos) << retry;
+  EXPECT_NE(retry.find(" VerifyEmbeddedSignature result is 0"), std::string::npos) << retry;
+  const std::vector<test::ServedRequest> served = road_.nginx().AccessLog();
+  std::int64_t bytesAfterRestart = 0;
+  for (std::size_t i = servedBefore; i < served.size(); ++i) {
+    bytesAfterRestart += served[i].bytesSent;
+  }
+  EXPECT_GT(bytesAfterRestart, 0);
+  EXPECT_LT(bytesAfterRestart, road_.packageSize()) << "the retry fetched the whole package again";
+}
+
+// Cancelling cancels: the stub ends within seconds, keeps what it has
+// fetched, installs nothing; its next start resumes. The progress page has
+// no close button: the user closes the window from the desktop (Alt+F4).
+TEST_F(Road, CancelEndsTheStubAndTheNextStartResumes) {
+  road_.Serve("demo-setup.exe");
+  road_.Offer("paced/demo-setup.exe");
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  ASSERT_TRUE(AwaitInLog(" Tasks info, download success(0)", kDownloadLimit)) << Log();
+
+  ASSERT_TRUE(road_.user().CloseFromDesktop(window_));
+  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  ASSERT_FALSE(box.empty()) << "closing did not ask";
+  Shoot(box, "cancel-box");
+  ASSERT_TRUE(road_.user().ClickAt(box, kLeftX, kButtonY));  // "Yes"
+  const auto yes = std::chrono::steady_clock::now();
+  EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - yes, 5s) << "the stub ran on after \"Yes\"";
+  EXPECT_TRUE(fs::exists(road_.taskInfo())) << "cancelling dropped the task-information file";
+  EXPECT_EQ(Log().find(" [Start Install CmdLine]: "), std::string::npos) << Log();
+  // The checks before the download made the installation folder; it stays empty.
+  EXPECT_TRUE(!fs::exists(road_.productFolder()) || fs::is_empty(road_.productFolder()))
+      << "something was installed";
+
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  ASSERT_TRUE(AwaitInLog(" Tasks info, round end, current = 1,", kDownloadLimit)) << Log();
+  EXPECT_NE(Log().find(" Load tasks from file success!"), std::string::npos) << Log();
+  const std::int64_t asked = RequestedBytes(Log(), " Tasks info, round end, current = 1,");
+  EXPECT_GT(asked, 0);
+  EXPECT_LT(asked, road_.packageSize()) << "the second start fetched the whole package again";
+  ExpectProductStarted();
+}
+
+}  // namespace
