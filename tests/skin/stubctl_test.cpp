@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -244,6 +245,116 @@ TEST_F(StubctlTest, PackSkinFailures) {
     EXPECT_NE(result.err.find("error"), std::string::npos) << c.what << ": " << result.err;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "a.zip"));
+}
+
+// The product's placeholders in the language files are filled from the
+// skin folder's product.xml by both commands that pack a folder; a file
+// left with an unfilled placeholder stops them before anything is written.
+TEST_F(StubctlTest, PackingFillsTheProductPlaceholdersOfLanguageFiles) {
+  const std::string product =
+      R"(<Product>
+           <Value name="BrandName">Tom &amp; "Jo"</Value>
+           <Value name="SoftwareName">Generic</Value>
+           <Language file="language_german.xml">
+             <Value name="SoftwareName">Deutsch</Value>
+           </Language>
+         </Product>)";
+  const std::string english = R"(<L text="#@!BrandName#@! #@!SoftwareName#@!"/>)";
+  const std::string layout = R"(<Window text="#@!BrandName#@!"/>)";
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    Files files;
+    Files packed;  // empty: refused
+    std::vector<std::string> errorWords;
+  };
+  const std::vector<Case> cases{
+      {"general and per-language values, escaped",
+       {{"product.xml", product},
+        {"language/language_english.xml", english},
+        {"language/language_german.xml", R"(<L text="#@!SoftwareName#@!"/>)"},
+        {"InstallMainWnd.xml", layout}},
+       {{"InstallMainWnd.xml", layout},
+        {"language/language_english.xml", R"(<L text="Tom &amp; &quot;Jo&quot; Generic"/>)"},
+        {"language/language_german.xml", R"(<L text="Deutsch"/>)"}},
+       {}},
+      {"a placeholder without a value",
+       {{"product.xml", product},
+        {"language/language_english.xml", R"(<L a="#@!BrandName#@!" b="#@!AnimationText3#@!"/>)"}},
+       {},
+       {"language/language_english.xml: no value for #@!AnimationText3#@! (product.xml)"}},
+      {"placeholders without product.xml",
+       {{"language/language_english.xml", english}},
+       {},
+       {"language/language_english.xml", "#@!BrandName#@!", "no product.xml"}},
+      {"neither placeholders nor product.xml",
+       {{"language/language_english.xml", "<L text=\"50% off\"/>"}},
+       {{"language/language_english.xml", "<L text=\"50% off\"/>"}},
+       {}},
+      {"a malformed product.xml",
+       {{"product.xml", "<Product><Value name=\"BrandName\">x</Product>"},
+        {"language/language_english.xml", english}},
+       {},
+       {"product.xml", "XML_ERROR_MISMATCHED_ELEMENT"}},
+      {"a product.xml with a nameless value",
+       {{"product.xml", "<Product><Value>x</Value></Product>"}},
+       {},
+       {"product.xml", "line 1", "name"}},
+      {"a marker that starts no placeholder",
+       {{"product.xml", product},
+        {"language/language_english.xml", "<L/>\n<L text=\"#@!Brand Name#@!\"/>"}},
+       {},
+       {"language/language_english.xml", "line 2"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const fs::path folder = dir_.path() / std::to_string(i);
+    for (const auto& [name, content] : c.files) {
+      dir_.Write(std::to_string(i) + "/skin/" + name, content);
+    }
+    const fs::path zip = folder / "skin.zip";
+    const fs::path stub = folder / "stub";
+    const CommandResult packed = Stubctl({"pack-skin", (folder / "skin").string(), zip.string()});
+    const CommandResult stubbed = Stubctl({"make-stub", TinyElf().string(),
+                                           (folder / "skin").string(), stub.string()});
+    if (c.packed.empty()) {
+      for (const CommandResult& result : {packed, stubbed}) {
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_NE(result.err.find("error"), std::string::npos) << c.what << ": " << result.err;
+        for (const std::string& word : c.errorWords) {
+          EXPECT_NE(result.err.find(word), std::string::npos) << c.what << ": " << result.err;
+        }
+      }
+      EXPECT_EQ(Listing(folder), std::set<std::string>{"skin"}) << c.what;
+      continue;
+    }
+    ASSERT_EQ(packed.exitCode, 0) << c.what << ": " << packed.err;
+    ASSERT_EQ(stubbed.exitCode, 0) << c.what << ": " << stubbed.err;
+    const std::optional<std::string> embedded = EmbeddedSkin(stub);
+    ASSERT_TRUE(embedded.has_value()) << c.what;
+    for (const auto& entries : {ReadZipFile(zip), ReadZip(*embedded)}) {
+      ASSERT_TRUE(entries.has_value()) << c.what;
+      Files contents;
+      for (const ZipEntry& entry : *entries) contents[entry.name] = entry.content;
+      EXPECT_EQ(contents, c.packed) << c.what;
+    }
+  }
+}
+
+// What the build ships: filled language files, and no product.xml.
+TEST(ShippedSkin, LanguageFilesHaveNoPlaceholdersLeft) {
+  ASSERT_TRUE(fs::exists(SkinDir() / "product.xml"));
+  const auto entries = ReadZipFile(SkinDir().parent_path() / "skin.zip");
+  ASSERT_TRUE(entries.has_value());
+  int languageFiles = 0;
+  for (const ZipEntry& entry : *entries) {
+    EXPECT_NE(entry.name, "product.xml");
+    if (!entry.name.starts_with("language/")) continue;
+    ++languageFiles;
+    EXPECT_EQ(entry.content.find("#@!"), std::string::npos) << entry.name;
+    EXPECT_NE(entry.content.find("Brisko"), std::string::npos) << entry.name;
+  }
+  EXPECT_GT(languageFiles, 0);
 }
 
 TEST(StubctlCommandLine, HelpAndUsageErrors) {

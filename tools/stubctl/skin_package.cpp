@@ -3,11 +3,15 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "commands.h"
 #include "platform/utf8.h"
+#include "product_file.h"
 #include "zip/zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -15,9 +19,15 @@ namespace fs = std::filesystem;
 namespace stubctl {
 namespace {
 
+constexpr std::string_view kProductFile = "product.xml";
+constexpr std::string_view kLanguageFolder = "language/";
+
 struct SkinFile {
   std::string entryName;
   fs::path source;
+  // A language file's text once its placeholders are filled, when that
+  // changed it.
+  std::optional<std::string> filled;
 };
 
 bool IsInside(const fs::path& root, const fs::path& candidate) {
@@ -50,7 +60,9 @@ std::optional<std::vector<SkinFile>> CollectFiles(const fs::path& root, const fs
     const std::optional<fs::path> source = SourceOf(*it, root, command);
     std::error_code ignored;
     if (!source || fs::weakly_canonical(it->path(), ignored) == exclude) continue;
-    files.push_back({it->path().lexically_relative(root).generic_string(), *source});
+    std::string entryName = it->path().lexically_relative(root).generic_string();
+    if (entryName == kProductFile) continue;
+    files.push_back({std::move(entryName), *source, std::nullopt});
   }
   if (ec) {
     error = "cannot read " + root.string() + ": " + ec.message();
@@ -59,6 +71,49 @@ std::optional<std::vector<SkinFile>> CollectFiles(const fs::path& root, const fs
   std::sort(files.begin(), files.end(),
             [](const SkinFile& a, const SkinFile& b) { return a.entryName < b.entryName; });
   return files;
+}
+
+std::optional<std::string> ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in || in.bad()) return std::nullopt;
+  return text;
+}
+
+// Fills the placeholders of every file below language/ with the values of
+// the folder's product.xml, before anything is written.
+bool FillLanguageFiles(const fs::path& root, std::vector<SkinFile>& files,
+                       std::string_view command, std::string& error) {
+  const fs::path productPath = root / kProductFile;
+  std::error_code ec;
+  const std::optional<ProductFile> product =
+      fs::exists(productPath, ec) ? ProductFile::Load(productPath, error) : ProductFile();
+  if (!product) return false;
+  std::set<std::string> languageFiles;
+  for (SkinFile& file : files) {
+    if (!file.entryName.starts_with(kLanguageFolder)) continue;
+    const std::string name = file.entryName.substr(kLanguageFolder.size());
+    languageFiles.insert(name);
+    const std::optional<std::string> text = ReadText(file.source);
+    if (!text) {
+      error = "cannot read " + file.source.string();
+      return false;
+    }
+    std::optional<std::string> filled = product->Fill(name, *text, error);
+    if (!filled) {
+      error = file.entryName + ": " + error;
+      return false;
+    }
+    if (*filled != *text) file.filled = std::move(filled);
+  }
+  for (const std::string& name : product->LanguageFiles()) {
+    if (languageFiles.count(name) == 0) {
+      ReportWarning(command, std::string(kProductFile) + " has values for " +
+                                 std::string(kLanguageFolder) + name +
+                                 ", which the skin does not have");
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -71,9 +126,9 @@ bool PackSkinFolder(const fs::path& folder, const fs::path& zipFile, std::string
     error = "skin folder not found: " + folder.string();
     return false;
   }
-  const std::optional<std::vector<SkinFile>> files =
+  std::optional<std::vector<SkinFile>> files =
       CollectFiles(root, fs::weakly_canonical(zipFile, ec), command, error);
-  if (!files) return false;
+  if (!files || !FillLanguageFiles(root, *files, command, error)) return false;
 
   std::unique_ptr<ZipWriter> writer = ZipWriter::Create(platform::FromUtf8(zipFile.string()));
   if (!writer) {
@@ -81,8 +136,11 @@ bool PackSkinFolder(const fs::path& folder, const fs::path& zipFile, std::string
     return false;
   }
   for (const SkinFile& file : *files) {
-    if (!writer->AddFile(platform::FromUtf8(file.entryName),
-                         platform::FromUtf8(file.source.string()))) {
+    const std::wstring entryName = platform::FromUtf8(file.entryName);
+    const bool added =
+        file.filled ? writer->AddBuffer(entryName, {file.filled->begin(), file.filled->end()})
+                    : writer->AddFile(entryName, platform::FromUtf8(file.source.string()));
+    if (!added) {
       error = writer->LastError();
       return false;
     }
