@@ -17,7 +17,6 @@ namespace {
 constexpr unsigned TIMER_AUTOANSWER_ID = 777;
 constexpr unsigned kAutoAnswerDelayMs = 1000;
 // Private message: the test answer (wparam) to give.
-constexpr unsigned kMsgTestAnswer = 0x8000 + 1;
 
 constexpr wchar_t kHelpIcon[] = L"skin\\message_help.png";
 constexpr wchar_t kExclamationIcon[] = L"skin\\message_exclamation.png";
@@ -77,10 +76,6 @@ void Press(ui::Control* button) {
   if (button) button->Activate();
 }
 
-std::function<int(EnumMsgType)>& TestAnswer() {
-  static std::function<int(EnumMsgType)> answer;
-  return answer;
-}
 
 }  // namespace
 
@@ -89,9 +84,6 @@ MessageBoxWnd::MessageBoxWnd(EnumMsgType type, int languageIndex)
 
 MessageBoxWnd::~MessageBoxWnd() = default;
 
-void MessageBoxWnd::SetAnswerForTesting(std::function<int(EnumMsgType)> answer) {
-  TestAnswer() = std::move(answer);
-}
 
 int MessageBoxWnd::ShowModal(ui::WindowBase* owner) {
   if (!Create(owner, L"MSGUIDemo", 0, 0, 452, 190)) {
@@ -100,9 +92,6 @@ int MessageBoxWnd::ShowModal(ui::WindowBase* owner) {
     return -1;
   }
   if (owner) owner->Restore();
-  if (const auto& answer = TestAnswer()) {
-    PostMessage(kMsgTestAnswer, static_cast<std::uintptr_t>(answer(type_)));
-  }
   MessageBoxWnd* const outer = g_showing;
   g_showing = this;
   const int result = WindowBase::ShowModal(owner);
@@ -196,11 +185,6 @@ std::intptr_t MessageBoxWnd::HandleMessage(unsigned msg, std::uintptr_t wparam,
     handled = true;
     KillTimer(TIMER_AUTOANSWER_ID);
     Press(btnYes_);
-    return 0;
-  }
-  if (msg == kMsgTestAnswer) {
-    handled = true;
-    Press(wparam == kResultYes ? btnYes_ : closebtn_);
     return 0;
   }
   return WindowBase::HandleMessage(msg, wparam, lparam, handled);

@@ -4,7 +4,6 @@
 // texts taken from the current language's "message_page".
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "Common/msg_type.h"
@@ -31,11 +30,6 @@ class MessageBoxWnd : public ui::WindowBase {
   // it cannot be created. The object is deleted before this returns.
   int ShowModal(ui::WindowBase* owner);
 
-  // Window tests without a screen: `answer` sees each box's type as it opens
-  // and names the answer, kResultYes (btn_yes is pressed) or kResultNo (the
-  // close button is), and the box goes on as after that click. An empty
-  // function lets the boxes wait for the user again. UI thread only.
-  static void SetAnswerForTesting(std::function<int(EnumMsgType)> answer);
   // The innermost box whose modal loop is running, for window tests that
   // answer it; nullptr when none is. UI thread only.
   static MessageBoxWnd* Showing();

@@ -16,6 +16,7 @@
 #include "ui/message_loop.h"
 #include "ui/paint_manager.h"
 #include "ui/resources.h"
+#include "ui/ui_tasks.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -45,10 +46,7 @@ void InstallFlowTest::SetUp() {
   static std::atomic<int> tests = 0;
   packagePath_ = "/flow" + std::to_string(++tests) + "/brisko_setup.exe";
   platform::RegistryStore::SetRootForTesting(platform::FromUtf8(tmp_.File("registry")));
-  MessageBoxWnd::SetAnswerForTesting([this](EnumMsgType type) {
-    boxes_.push_back(type);
-    return boxAnswer_;
-  });
+  boxTimer_ = ui::AddUiTimer(1, [this] { AnswerShowingBox(); });
   platform::SetDefaultHandlerForTesting([this](const std::wstring& uri) {
     desktopOpened_.push_back(uri);
     return true;
@@ -82,6 +80,21 @@ void InstallFlowTest::SetUp() {
                  });
 }
 
+// Runs inside the box's modal loop: the box is answered as a user clicks.
+// One already answered is on its way out until its loop returns.
+void InstallFlowTest::AnswerShowingBox() {
+  MessageBoxWnd* box = MessageBoxWnd::Showing();
+  if (!box || !box->IsWindow()) return;
+  boxes_.push_back(box->type());
+  ui::PaintManager& pm = box->GetPaintManager();
+  ui::Control* button =
+      pm.FindControl(boxAnswer_ == MessageBoxWnd::kResultYes ? L"btn_yes" : L"closebtn");
+  ASSERT_TRUE(button);
+  const ui::Rect pos = button->GetPos();
+  pm.OnMouseDown((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+  pm.OnMouseUp((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+}
+
 void InstallFlowTest::TearDown() {
   if (windowCreated_) {
     if (window_.IsWindow()) window_.Close();
@@ -92,7 +105,7 @@ void InstallFlowTest::TearDown() {
   // This test's events go to this test's server, not to the next one's or
   // to the real services.
   FlushEvents();
-  MessageBoxWnd::SetAnswerForTesting(nullptr);
+  ui::RemoveUiTimer(boxTimer_);
   platform::SetDefaultHandlerForTesting(nullptr);
   ResetEndpoints();
   platform::RegistryStore::SetRootForTesting(L"");

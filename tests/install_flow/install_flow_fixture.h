@@ -125,8 +125,11 @@ class InstallFlowTest : public ::testing::Test {
   FlowWindow window_;
 
  private:
+  void AnswerShowingBox();
+
   std::string packagePath_;
   bool windowCreated_ = false;
+  unsigned boxTimer_ = 0;
 };
 
 }  // namespace flowtest

@@ -40,11 +40,7 @@ void WhenReady(std::function<bool()> ready, std::function<void()> then) {
 class MessageBoxGtkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string& display = test::XvfbServer::Display();
-    if (display.empty()) return;
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    if (!test::XvfbServer::UseForGtk()) return;
     ASSERT_TRUE(ui::InitializeUi(nullptr, nullptr));
     running_ = true;
   }

@@ -46,11 +46,7 @@ class KeyWindow : public SkinWindow {
 class GtkHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string& display = test::XvfbServer::Display();
-    if (display.empty()) return;
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    if (!test::XvfbServer::UseForGtk()) return;
     // The file chooser keeps its settings: not in the user's dconf.
     setenv("GSETTINGS_BACKEND", "memory", 1);
     ASSERT_TRUE(ui::InitializeUi(nullptr, nullptr));
