@@ -1,6 +1,7 @@
 #include "ui/button.h"
 
 #include "ui/attribute_values.h"
+#include "ui/keys.h"
 #include "platform/utf8.h"
 
 namespace ui {
@@ -44,5 +45,11 @@ void Button::SetAttribute(std::string_view name, std::string_view value) {
 bool Button::WantsMouseAt(int, int) const { return true; }
 
 void Button::Activate() { SendNotify("click"); }
+
+bool Button::OnKey(unsigned key, unsigned) {
+  if (key != Key::kReturn && key != Key::kSpace) return false;
+  Activate();
+  return true;
+}
 
 }  // namespace ui

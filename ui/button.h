@@ -24,6 +24,9 @@ class Button : public Label {
   bool WantsMouseAt(int x, int y) const override;
   // Raises "click".
   void Activate() override;
+  bool IsFocusable() const override { return true; }
+  // Enter and Space press the button.
+  bool OnKey(unsigned key, unsigned modifiers) override;
 
  private:
   std::wstring state_image_;

@@ -1,6 +1,7 @@
 #include "ui/combo.h"
 
 #include "ui/attribute_values.h"
+#include "ui/keys.h"
 #include "ui/paint_manager.h"
 
 namespace ui {
@@ -41,6 +42,24 @@ bool Combo::WantsMouseAt(int, int) const { return true; }
 
 void Combo::Activate() {
   if (GetManager()) GetManager()->ShowDropDown(*this);
+}
+
+bool Combo::OnKey(unsigned key, unsigned) {
+  if (key == Key::kReturn || key == Key::kSpace) {
+    Activate();
+    return true;
+  }
+  if (key != Key::kUp && key != Key::kDown) return false;
+  const int next = NextVisibleItem(GetCurSel(), key == Key::kDown ? 1 : -1);
+  if (next >= 0) SelectItem(next);
+  return true;
+}
+
+int Combo::NextVisibleItem(int from, int step) const {
+  for (int i = from + step; i >= 0 && i < GetCount(); i += step) {
+    if (GetItemAt(i)->IsVisible()) return i;
+  }
+  return -1;
 }
 
 void Combo::ArrangeChildren(const Rect&) {}

@@ -25,6 +25,12 @@ class Combo : public Container {
   bool WantsMouseAt(int x, int y) const override;
   // Opens the drop-down.
   void Activate() override;
+  bool IsFocusable() const override { return true; }
+  // Enter and Space open the drop-down; Up and Down select the neighbouring
+  // visible item.
+  bool OnKey(unsigned key, unsigned modifiers) override;
+  // The visible item after (`step` 1) or before (-1) `from`; -1 when none.
+  int NextVisibleItem(int from, int step) const;
 
  protected:
   void ArrangeChildren(const Rect& inner) override;

@@ -50,6 +50,13 @@ void Control::SetVisible(bool visible) {
   NeedUpdate();
 }
 
+bool Control::IsShown() const {
+  for (const Control* c = this; c; c = c->GetParent()) {
+    if (!c->IsVisible()) return false;
+  }
+  return true;
+}
+
 void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;

@@ -36,6 +36,8 @@ class Control {
 
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible);
+  // Visible itself and through all its ancestors.
+  bool IsShown() const;
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool IsFloat() const { return float_; }
@@ -91,6 +93,14 @@ class Control {
   virtual bool WantsMouseAt(int x, int y) const;
   // The mouse was pressed and released over the control.
   virtual void Activate() {}
+
+  // Whether the keyboard focus may rest here (while shown and enabled).
+  virtual bool IsFocusable() const { return false; }
+  // A key (ui::Key, ui::KeyModifier) pressed while the control has the
+  // focus; true when the control used it.
+  virtual bool OnKey(unsigned /*key*/, unsigned /*modifiers*/) { return false; }
+  // Text typed while the control has the focus; true when it was taken.
+  virtual bool OnTextInput(std::wstring_view /*text*/) { return false; }
 
   // Asks the window to repaint this control.
   void Invalidate();

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "ui/attribute_values.h"
+#include "ui/keys.h"
+#include "ui/paint_manager.h"
+#include "ui/text_layout.h"
+#include "platform/utf8.h"
 
 namespace ui {
 
@@ -11,6 +15,20 @@ Edit::Edit(std::string class_name) : Label(std::move(class_name)) {}
 void Edit::SetReadOnly(bool read_only) {
   read_only_ = read_only;
   Invalidate();
+}
+
+void Edit::SetText(std::wstring text) {
+  caret_ = text.size();
+  Label::SetText(std::move(text));
+}
+
+void Edit::SetCaretAt(int x, int y) {
+  if (!GetManager()) return;
+  const std::wstring text = GetText();
+  const TextLayout layout(*GetManager(), text, GetTextStyle(), GetTextRect());
+  const std::string utf8 = platform::ToUtf8(text);
+  const auto bytes = static_cast<std::size_t>(std::max(0, layout.IndexAt(x, y)));
+  MoveCaret(platform::FromUtf8(std::string_view(utf8).substr(0, bytes)).size());
 }
 
 void Edit::SetAttribute(std::string_view name, std::string_view value) {
@@ -23,7 +41,70 @@ void Edit::SetAttribute(std::string_view name, std::string_view value) {
   }
 }
 
-// Over a field the mouse selects text; it never drags the window.
+// Over a field the mouse places the caret; it never drags the window.
 bool Edit::WantsMouseAt(int, int) const { return true; }
+
+bool Edit::OnKey(unsigned key, unsigned) {
+  if (read_only_) return false;
+  std::wstring text = GetText();
+  const std::size_t caret = std::min(caret_, text.size());
+  switch (key) {
+    case Key::kLeft:
+      MoveCaret(caret > 0 ? caret - 1 : 0);
+      return true;
+    case Key::kRight:
+      MoveCaret(std::min(caret + 1, text.size()));
+      return true;
+    case Key::kHome:
+      MoveCaret(0);
+      return true;
+    case Key::kEnd:
+      MoveCaret(text.size());
+      return true;
+    case Key::kBack:
+      if (caret > 0) {
+        text.erase(caret - 1, 1);
+        Edited(std::move(text), caret - 1);
+      }
+      return true;
+    case Key::kDelete:
+      if (caret < text.size()) {
+        text.erase(caret, 1);
+        Edited(std::move(text), caret);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Edit::OnTextInput(std::wstring_view typed) {
+  if (read_only_) return false;
+  std::wstring insert;
+  // A one-line field: line breaks and other control characters stay out.
+  for (const wchar_t c : typed) {
+    if (c >= 0x20 && c != 0x7F) insert.push_back(c);
+  }
+  std::wstring text = GetText();
+  const std::size_t room =
+      text.size() < static_cast<std::size_t>(max_char_) ? max_char_ - text.size() : 0;
+  insert.resize(std::min(insert.size(), room));
+  if (insert.empty()) return true;
+  const std::size_t caret = std::min(caret_, text.size());
+  text.insert(caret, insert);
+  Edited(std::move(text), caret + insert.size());
+  return true;
+}
+
+void Edit::Edited(std::wstring text, std::size_t caret) {
+  Label::SetText(std::move(text));
+  MoveCaret(caret);
+  SendNotify("textchanged");
+}
+
+void Edit::MoveCaret(std::size_t caret) {
+  caret_ = caret;
+  Invalidate();
+}
 
 }  // namespace ui

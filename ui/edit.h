@@ -1,12 +1,15 @@
 #ifndef UI_EDIT_H_
 #define UI_EDIT_H_
 
+#include <cstddef>
+
 #include "ui/label.h"
 
 namespace ui {
 
-// A one-line text field. The text is drawn by the painter; typing needs a
-// native entry placed over GetPos() by the host.
+// A one-line text field edited in place: typed text goes in at the caret,
+// which the arrows, Home, End, Backspace and Delete move and edit. Raises
+// "textchanged" when the user changes the text.
 class Edit : public Label {
  public:
   explicit Edit(std::string class_name = "Edit");
@@ -15,13 +18,26 @@ class Edit : public Label {
   void SetReadOnly(bool read_only);
   // The most characters a user may type (programmatic text is not cut).
   int GetMaxChar() const { return max_char_; }
+  // Puts the caret after the text.
+  void SetText(std::wstring text) override;
+  // Characters before the caret.
+  std::size_t GetCaret() const { return caret_; }
+  // Moves the caret to the character boundary nearest a point.
+  void SetCaretAt(int x, int y);
 
   void SetAttribute(std::string_view name, std::string_view value) override;
   bool WantsMouseAt(int x, int y) const override;
+  bool IsFocusable() const override { return !read_only_; }
+  bool OnKey(unsigned key, unsigned modifiers) override;
+  bool OnTextInput(std::wstring_view text) override;
 
  private:
+  void Edited(std::wstring text, std::size_t caret);
+  void MoveCaret(std::size_t caret);
+
   bool read_only_ = false;
   int max_char_ = 255;
+  std::size_t caret_ = 0;
 };
 
 }  // namespace ui

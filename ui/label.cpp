@@ -1,6 +1,8 @@
 #include "ui/label.h"
 
+#include "ui/keys.h"
 #include "ui/markup.h"
+#include "ui/notify.h"
 #include "ui/paint_manager.h"
 #include "ui/text_layout.h"
 
@@ -22,6 +24,22 @@ std::wstring Label::GetLinkTarget(int index) const {
   return markup.links[static_cast<size_t>(index)].target;
 }
 
+void Label::ActivateLink(int index) {
+  if (!GetManager()) return;
+  ui::Notify msg{"link", this, static_cast<std::uintptr_t>(index), 0, GetLinkTarget(index)};
+  GetManager()->SendNotify(msg);
+}
+
 bool Label::WantsMouseAt(int x, int y) const { return LinkAt(x, y) >= 0; }
+
+bool Label::IsFocusable() const {
+  return GetTextStyle().show_html && !ParseMarkup(GetText()).links.empty();
+}
+
+bool Label::OnKey(unsigned key, unsigned) {
+  if ((key != Key::kReturn && key != Key::kSpace) || !IsFocusable()) return false;
+  ActivateLink(0);
+  return true;
+}
 
 }  // namespace ui

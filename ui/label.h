@@ -18,7 +18,13 @@ class Label : public Control {
   // The target of link `index` (its text when the markup gives none).
   std::wstring GetLinkTarget(int index) const;
 
+  // Raises "link" for link `index`, carrying its target.
+  void ActivateLink(int index);
+
   bool WantsMouseAt(int x, int y) const override;
+  // A label takes the focus for its links: Enter or Space follows the first.
+  bool IsFocusable() const override;
+  bool OnKey(unsigned key, unsigned modifiers) override;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/rect.h"
 #include "ui/size.h"
@@ -21,8 +22,11 @@ class NativeWindow {
     // The user (or the window manager) asked the window to close.
     virtual void OnCloseRequested() = 0;
     virtual void OnClientSizeChanged(int width, int height) = 0;
-    // A key the window has no widget of its own for; `key` is a ui::Key.
-    virtual void OnKeyPressed(unsigned key) = 0;
+    // A key the window has no widget of its own for: a ui::Key with its
+    // ui::KeyModifier flags.
+    virtual void OnKeyPressed(unsigned key, unsigned modifiers) = 0;
+    // Text the user typed (after the input method composed it).
+    virtual void OnTextInput(std::wstring_view text) = 0;
 
    protected:
     ~Delegate() = default;

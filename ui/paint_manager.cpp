@@ -4,6 +4,9 @@
 
 #include "ui/box_layout.h"
 #include "ui/combo.h"
+#include "ui/edit.h"
+#include "ui/focus_chain.h"
+#include "ui/keys.h"
 #include "ui/label.h"
 #include "ui/painter.h"
 #include "ui/resources.h"
@@ -14,14 +17,6 @@ namespace {
 
 // Pixels scrolled per wheel notch.
 constexpr int kWheelStep = 40;
-
-// Visible itself and through all its ancestors.
-bool IsShown(const Control& control) {
-  for (const Control* c = &control; c; c = c->GetParent()) {
-    if (!c->IsVisible()) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -86,6 +81,7 @@ cairo_surface_t* PaintManager::GetImage(const std::wstring& path) {
 
 void PaintManager::AttachRoot(std::unique_ptr<Control> root) {
   ResetMouseState();
+  focus_ = nullptr;
   root_ = std::move(root);
   if (!root_) return;
   root_->SetManager(this, nullptr);
@@ -197,7 +193,10 @@ void PaintManager::OnMouseDown(int x, int y) {
   }
   pressed_ = HitTest(x, y);
   SetHot(pressed_, x, y);
-  if (pressed_) pressed_->Invalidate();
+  if (!pressed_) return;
+  pressed_->Invalidate();
+  if (pressed_->IsFocusable()) SetFocus(pressed_);
+  if (auto* edit = As<Edit>(pressed_)) edit->SetCaretAt(x, y);
 }
 
 void PaintManager::OnMouseUp(int x, int y) {
@@ -212,12 +211,10 @@ void PaintManager::OnMouseUp(int x, int y) {
   if (!pressed) return;
   pressed->Invalidate();
   if (HitTest(x, y) == pressed) {
-    const auto* label = As<Label>(pressed);
+    auto* label = As<Label>(pressed);
     const int link = label ? label->LinkAt(x, y) : -1;
     if (link >= 0) {
-      ui::Notify msg{"link", pressed, static_cast<std::uintptr_t>(link), 0,
-                     label->GetLinkTarget(link)};
-      SendNotify(msg);
+      label->ActivateLink(link);
     } else {
       pressed->Activate();
     }
@@ -232,12 +229,19 @@ void PaintManager::OnMouseLeave() {
 }
 
 void PaintManager::OnMouseWheel(int x, int y, int notches) {
-  if (!input_enabled_ || !root_ || drop_down_.IsOpen()) return;
+  if (!input_enabled_ || !root_) return;
+  if (drop_down_.IsOpen()) {
+    if (drop_down_.ScrollBy(notches * kWheelStep)) {
+      drop_down_.SetHotItem(drop_down_.ItemAt(x, y));
+      Invalidate(drop_down_.GetRect());
+    }
+    return;
+  }
   BoxLayout* target = nullptr;
   // Document order visits outer layouts first; the last match is innermost.
   root_->FindControlIf([&](Control& c) {
     auto* box = As<BoxLayout>(&c);
-    if (box && box->GetScrollRange() > 0 && box->GetPos().Contains(x, y) && IsShown(c)) {
+    if (box && box->GetScrollRange() > 0 && box->GetPos().Contains(x, y) && c.IsShown()) {
       target = box;
     }
     return false;
@@ -258,6 +262,63 @@ bool PaintManager::IsCaptionAt(int x, int y) const {
 bool PaintManager::IsClickableAt(int x, int y) const {
   if (!input_enabled_) return false;
   return drop_down_.IsOpen() ? drop_down_.ItemAt(x, y) >= 0 : HitTest(x, y) != nullptr;
+}
+
+void PaintManager::SetFocus(Control* control, bool visible) {
+  // The ring stands just outside the control.
+  constexpr Rect kRingMargin{-3, -3, -3, -3};
+  if (focus_) Invalidate(focus_->GetPos().Deflated(kRingMargin));
+  focus_ = control;
+  focus_visible_ = visible && control;
+  if (focus_) Invalidate(focus_->GetPos().Deflated(kRingMargin));
+}
+
+bool PaintManager::OnKeyDown(unsigned key, unsigned modifiers) {
+  if (!input_enabled_) return false;
+  if (drop_down_.IsOpen()) return OnDropDownKey(key);
+  if (key == Key::kTab) {
+    Control* next =
+        NextFocus(root_.get(), focus_, (modifiers & KeyModifier::kShift) == 0, ClientRect());
+    if (!next) return false;
+    SetFocus(next, true);
+    return true;
+  }
+  return focus_ && CanTakeFocus(*focus_, ClientRect()) && focus_->OnKey(key, modifiers);
+}
+
+bool PaintManager::OnTextInput(std::wstring_view text) {
+  return WantsTextInput() && focus_->OnTextInput(text);
+}
+
+bool PaintManager::WantsTextInput() const {
+  return input_enabled_ && !drop_down_.IsOpen() && focus_ && As<Edit>(focus_) &&
+         CanTakeFocus(*focus_, ClientRect());
+}
+
+// Up and Down walk the list, Enter and Space choose, Escape and Tab close it.
+bool PaintManager::OnDropDownKey(unsigned key) {
+  Combo* combo = drop_down_.GetCombo();
+  switch (key) {
+    case Key::kUp:
+    case Key::kDown: {
+      const int next = combo->NextVisibleItem(drop_down_.GetHotItem(), key == Key::kDown ? 1 : -1);
+      if (next >= 0 && drop_down_.SetHotItem(next, true)) Invalidate(drop_down_.GetRect());
+      return true;
+    }
+    case Key::kReturn:
+    case Key::kSpace: {
+      const int item = drop_down_.GetHotItem();
+      CloseDropDown();
+      if (item >= 0) combo->SelectItem(item);
+      return true;
+    }
+    case Key::kEscape:
+    case Key::kTab:
+      CloseDropDown();
+      return true;
+    default:
+      return true;  // the list is modal while open
+  }
 }
 
 void PaintManager::ShowDropDown(Combo& combo) {

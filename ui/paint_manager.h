@@ -93,6 +93,20 @@ class PaintManager {
   // The hovered markup link of the hot control, or -1.
   int GetHotLink() const { return hot_link_; }
 
+  // The keyboard focus: where keys and typed text go. The mark around it
+  // shows only once the keyboard moved it; a click focuses without a mark.
+  Control* GetFocus() const { return focus_; }
+  bool IsFocusVisible() const { return focus_visible_; }
+  void SetFocus(Control* control, bool visible = false);
+  // A key (ui::Key) with its ui::KeyModifier flags: Tab and Shift+Tab move
+  // the focus, an open drop-down takes its keys, then the focused control.
+  // false when nothing used the key, so the window may.
+  bool OnKeyDown(unsigned key, unsigned modifiers);
+  // Typed text for the focused control; false when nothing took it.
+  bool OnTextInput(std::wstring_view text);
+  // Whether typed text has a taker (the host then runs its input method).
+  bool WantsTextInput() const;
+
   void ShowDropDown(Combo& combo);
   const ComboDropDown& GetDropDown() const { return drop_down_; }
 
@@ -102,7 +116,9 @@ class PaintManager {
   Control* HitTest(int x, int y) const;
   void SetHot(Control* hot, int x, int y);
   void CloseDropDown();
+  bool OnDropDownKey(unsigned key);
   void ResetMouseState();
+  Rect ClientRect() const { return Rect{0, 0, client_.width, client_.height}; }
 
   WindowAttributes attributes_;
   FontTable fonts_;
@@ -122,6 +138,8 @@ class PaintManager {
   ComboDropDown drop_down_;
   bool swallow_release_ = false;  // the press closed the drop-down
   bool input_enabled_ = true;
+  Control* focus_ = nullptr;
+  bool focus_visible_ = false;
 };
 
 }  // namespace ui

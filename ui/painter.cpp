@@ -14,6 +14,7 @@
 #include "ui/paint_manager.h"
 #include "ui/progress.h"
 #include "ui/text_layout.h"
+#include "platform/utf8.h"
 
 namespace ui {
 namespace {
@@ -23,6 +24,7 @@ constexpr Color kFieldColor = 0xFFFFFFFF;
 constexpr Color kFieldBorderColor = 0xFFA0A0A0;
 constexpr Color kHotRowColor = 0xFFCCE4F7;
 constexpr Color kScrollThumbColor = 0x66000000;
+constexpr Color kFocusRingColor = 0xCC1F2937;
 constexpr int kArrowWidth = 18;
 constexpr int kScrollThumbWidth = 6;
 constexpr int kScrollThumbMinLength = 20;
@@ -93,6 +95,49 @@ void DrawText(cairo_t* cr, const PaintManager& m, const Control& c, std::wstring
   TextLayout(m, text, style, box, hot_link).Paint(cr, color);
 }
 
+// An edit's text scrolled so that a focused caret stays in view, and the
+// caret itself.
+void PaintEditText(cairo_t* cr, const PaintManager& m, const Edit& edit, Color color) {
+  const Rect box = edit.GetTextRect();
+  const std::wstring text = edit.GetText();
+  if (m.GetFocus() != &edit || edit.IsReadOnly()) {
+    DrawText(cr, m, edit, text, edit.GetTextStyle(), box, color);
+    return;
+  }
+  const int caret_byte = static_cast<int>(platform::ToUtf8(text.substr(0, edit.GetCaret())).size());
+  const int caret_x = TextLayout(m, text, edit.GetTextStyle(), box).CaretRect(caret_byte).left;
+  const int shift = std::max(0, caret_x - (box.right - 1));
+  const TextLayout layout(m, text, edit.GetTextStyle(),
+                          Rect{box.left - shift, box.top, box.right, box.bottom});
+  cairo_save(cr);
+  cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
+  cairo_clip(cr);
+  layout.Paint(cr, color);
+  const Rect caret = layout.CaretRect(caret_byte);
+  SetColor(cr, color);
+  cairo_rectangle(cr, caret.left, caret.top, 1, caret.Height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// A dashed ring just outside the control the keyboard moved the focus to,
+// drawn over everything so that no parent's clip cuts it. An edit shows
+// its caret instead.
+void PaintFocusRing(cairo_t* cr, const PaintManager& m) {
+  const Control* focus = m.GetFocus();
+  if (!focus || !m.IsFocusVisible() || As<Edit>(focus) || !focus->IsShown()) return;
+  const Rect box = focus->GetPos().Deflated(Rect{-2, -2, -2, -2});
+  if (box.IsEmpty()) return;
+  static const double kDash[] = {2.0, 2.0};
+  cairo_save(cr);
+  SetColor(cr, kFocusRingColor);
+  cairo_set_line_width(cr, 1);
+  cairo_set_dash(cr, kDash, 2, 0);
+  cairo_rectangle(cr, box.left + 0.5, box.top + 0.5, box.Width() - 1, box.Height() - 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 void PaintStateImage(cairo_t* cr, PaintManager& m, const Button& button, Button::State state) {
   const auto* option = As<Option>(&button);
   const std::wstring& strip = option && option->IsSelected() && !option->GetSelectedStateImage().empty()
@@ -121,14 +166,13 @@ void PaintFieldBox(cairo_t* cr, const Control& c) {
   if (c.GetBorderSize() == 0) StrokeRect(cr, c.GetPos(), kFieldBorderColor, 1);
 }
 
-// A thumb along the right edge showing which part of the content is in view.
-void PaintScrollThumb(cairo_t* cr, const BoxLayout& layout) {
-  const int range = layout.GetScrollRange();
+// A thumb along the right edge of `box` showing which part of `range` more
+// pixels of content is in view.
+void PaintScrollThumb(cairo_t* cr, const Rect& box, int pos, int range) {
   if (range <= 0) return;
-  const Rect box = layout.GetPos();
   const int track = box.Height();
   const int thumb = std::max(kScrollThumbMinLength, track * track / (track + range));
-  const int top = box.top + (track - thumb) * layout.GetScrollPos() / range;
+  const int top = box.top + (track - thumb) * pos / range;
   FillRect(cr, Rect{box.right - kScrollThumbWidth - 2, top, box.right - 2, top + thumb},
            kScrollThumbColor, Size{kScrollThumbWidth, kScrollThumbWidth});
 }
@@ -154,17 +198,33 @@ void PaintCombo(cairo_t* cr, const PaintManager& m, const Combo& combo) {
   cairo_fill(cr);
 }
 
+// An item without padding of its own lines up with the combo's text.
+Rect RowPadding(const Combo& combo, const Control& item) {
+  const Rect& own = item.GetTextStyle().padding;
+  if (own.left || own.top || own.right || own.bottom) return own;
+  const Rect& box = combo.GetTextStyle().padding;
+  return Rect{box.left, 0, box.left, 0};
+}
+
 void PaintDropDown(cairo_t* cr, const PaintManager& m) {
   const ComboDropDown& drop_down = m.GetDropDown();
   if (!drop_down.IsOpen()) return;
-  FillRect(cr, drop_down.GetRect(), kFieldColor);
+  const Combo& combo = *drop_down.GetCombo();
+  const Rect box = drop_down.GetRect();
+  FillRect(cr, box, kFieldColor);
+  cairo_save(cr);
+  cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
+  cairo_clip(cr);
   for (const ComboDropDown::Row& row : drop_down.GetRows()) {
-    const Control* item = drop_down.GetCombo()->GetItemAt(row.item);
+    if (row.rect.bottom <= box.top || row.rect.top >= box.bottom) continue;
+    const Control* item = combo.GetItemAt(row.item);
     if (row.item == drop_down.GetHotItem()) FillRect(cr, row.rect, kHotRowColor);
     DrawText(cr, m, *item, item->GetText(), item->GetTextStyle(),
-             row.rect.Deflated(item->GetTextStyle().padding), TextColorOf(*item));
+             row.rect.Deflated(RowPadding(combo, *item)), TextColorOf(*item));
   }
-  StrokeRect(cr, drop_down.GetRect(), kFieldBorderColor, 1);
+  PaintScrollThumb(cr, box, drop_down.GetScrollPos(), drop_down.GetScrollRange());
+  cairo_restore(cr);
+  StrokeRect(cr, box, kFieldBorderColor, 1);
 }
 
 void PaintControl(cairo_t* cr, PaintManager& m, Control& c) {
@@ -181,7 +241,9 @@ void PaintControl(cairo_t* cr, PaintManager& m, Control& c) {
     PaintCombo(cr, m, *combo);
   } else if (auto* container = As<Container>(&c)) {
     for (int i = 0; i < container->GetCount(); ++i) PaintControl(cr, m, *container->GetItemAt(i));
-    if (auto* layout = As<BoxLayout>(&c)) PaintScrollThumb(cr, *layout);
+    if (auto* layout = As<BoxLayout>(&c)) {
+      PaintScrollThumb(cr, box, layout->GetScrollPos(), layout->GetScrollRange());
+    }
   } else if (auto* label = As<Label>(&c)) {
     Color color = TextColorOf(c);
     if (auto* button = As<Button>(&c)) {
@@ -189,8 +251,12 @@ void PaintControl(cairo_t* cr, PaintManager& m, Control& c) {
       PaintStateImage(cr, m, *button, state);
       color = button->GetStateTextColor(state);
     }
-    if (As<Edit>(&c)) PaintFieldBox(cr, c);
-    DrawText(cr, m, c, c.GetText(), c.GetTextStyle(), label->GetTextRect(), color);
+    if (auto* edit = As<Edit>(&c)) {
+      PaintFieldBox(cr, c);
+      PaintEditText(cr, m, *edit, color);
+    } else {
+      DrawText(cr, m, c, c.GetText(), c.GetTextStyle(), label->GetTextRect(), color);
+    }
   }
   StrokeRect(cr, box, c.GetBorderColor(), c.GetBorderSize(), c.GetBorderRound());
   cairo_restore(cr);
@@ -202,6 +268,7 @@ void PaintWindow(cairo_t* cr, PaintManager& m) {
   const Size client = m.GetClientSize();
   FillRect(cr, Rect{0, 0, client.width, client.height}, m.GetWindowAttributes().bk_color);
   if (m.GetRoot()) PaintControl(cr, m, *m.GetRoot());
+  PaintFocusRing(cr, m);
   PaintDropDown(cr, m);
 }
 

@@ -124,4 +124,24 @@ int TextLayout::LinkAt(int x, int y) const {
   return -1;
 }
 
+Rect TextLayout::CaretRect(int index) const {
+  PangoRectangle strong;
+  pango_layout_get_cursor_pos(layout_, index, &strong, nullptr);
+  const int x = x_ + PANGO_PIXELS(strong.x);
+  const int y = y_ + PANGO_PIXELS(strong.y);
+  return Rect{x, y, x, y + PANGO_PIXELS(strong.height)};
+}
+
+int TextLayout::IndexAt(int x, int y) const {
+  int index = 0;
+  int trailing = 0;
+  pango_layout_xy_to_index(layout_, (x - x_) * PANGO_SCALE, (y - y_) * PANGO_SCALE, &index,
+                           &trailing);
+  // `trailing` counts characters past `index`, each of which may be several bytes.
+  const char* text = markup_.text.c_str();
+  const char* p = text + index;
+  for (; trailing > 0 && *p; --trailing) p = g_utf8_next_char(p);
+  return static_cast<int>(p - text);
+}
+
 }  // namespace ui

@@ -30,6 +30,10 @@ class TextLayout {
   void Paint(cairo_t* cr, Color color) const;
   // The markup link under a point, or -1.
   int LinkAt(int x, int y) const;
+  // The caret before byte `index` of the shown text, as a zero-width rect.
+  Rect CaretRect(int index) const;
+  // The byte index of the character boundary nearest a point.
+  int IndexAt(int x, int y) const;
 
  private:
   MarkupText markup_;

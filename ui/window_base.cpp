@@ -191,14 +191,15 @@ void WindowBase::Notify(ui::Notify& msg) {
   }
 }
 
-std::intptr_t WindowBase::HandleMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t,
+std::intptr_t WindowBase::HandleMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,
                                         bool& handled) {
   if (msg == WM_CLOSE) {
     handled = true;
     Destroy();
   } else if (msg == WM_KEYDOWN) {
     handled = true;
-    OnKeyDown(static_cast<unsigned>(wparam));
+    const auto key = static_cast<unsigned>(wparam);
+    if (!manager_.OnKeyDown(key, static_cast<unsigned>(lparam))) OnKeyDown(key);
   }
   return 0;
 }
@@ -240,8 +241,12 @@ void WindowBase::OnCloseRequested() {
   if (IsWindowEnabled()) OnDesktopCloseRequest();
 }
 
-void WindowBase::OnKeyPressed(unsigned key) {
-  if (IsWindowEnabled()) Dispatch(WM_KEYDOWN, key, 0);
+void WindowBase::OnKeyPressed(unsigned key, unsigned modifiers) {
+  if (IsWindowEnabled()) Dispatch(WM_KEYDOWN, key, modifiers);
+}
+
+void WindowBase::OnTextInput(std::wstring_view text) {
+  if (IsWindowEnabled()) manager_.OnTextInput(text);
 }
 
 void WindowBase::OnClientSizeChanged(int width, int height) {

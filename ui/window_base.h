@@ -91,8 +91,9 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   virtual void OnClick(ui::Notify&) {}
   virtual void OnItemSelect(ui::Notify&) {}
   virtual void OnSelectChanged(ui::Notify&) {}
-  // A key pressed in the window (a ui::Key), after HandleMessage() left
-  // WM_KEYDOWN to the base.
+  // A key pressed in the window (a ui::Key) that neither the keyboard
+  // focus nor an open drop-down used, after HandleMessage() left WM_KEYDOWN
+  // to the base.
   virtual void OnKeyDown(unsigned /*key*/) {}
   // The desktop asked the window to close (its close button, Alt+F4); the
   // default closes it with code 0.
@@ -126,7 +127,8 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
 
   void OnCloseRequested() override;
   void OnClientSizeChanged(int width, int height) override;
-  void OnKeyPressed(unsigned key) override;
+  void OnKeyPressed(unsigned key, unsigned modifiers) override;
+  void OnTextInput(std::wstring_view text) override;
 
   PaintManager manager_;
   std::unique_ptr<NativeWindow> native_;

@@ -158,8 +158,9 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void Notify(ui::Notify& msg) override;
   void OnClick(ui::Notify& msg) override;
   void OnItemSelect(ui::Notify& msg) override;
-  // Alt+F4 and the task bar's Close ask as the close button does.
+  // Alt+F4, the task bar's Close and Escape ask as the close button does.
   void OnDesktopCloseRequest() override { OnCloseRequest(); }
+  void OnKeyDown(unsigned key) override;
   std::intptr_t HandleMessage(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,
                               bool& handled) override;
   void OnFinalMessage() override;

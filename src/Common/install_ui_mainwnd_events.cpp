@@ -20,6 +20,7 @@
 #include "telemetry/SingleUserLog.h"
 #include "ui/check_box.h"
 #include "ui/combo.h"
+#include "ui/keys.h"
 #include "ui/message_loop.h"
 #include "ui/messages.h"
 #include "ui/plain_message.h"
@@ -216,6 +217,10 @@ void InstallUIMainWnd::OnCloseRequest() {
   // Confirmed: the running attempt stops here, whatever phase it is in.
   cancelled_ = true;
   Close();
+}
+
+void InstallUIMainWnd::OnKeyDown(unsigned key) {
+  if (key == ui::Key::kEscape) OnCloseRequest();
 }
 
 std::pair<std::string, std::string> InstallUIMainWnd::CloseStage() {

@@ -1,10 +1,14 @@
 // Main window: the language, its texts, and the two window heights.
 #include <easylogging++.h>
 
+#include <algorithm>
+#include <set>
+
 #include "Common/install_ui_mainwnd.h"
 #include "Common/language_document.h"
 #include "Common/language_file.h"
 #include "Common/number_template.h"
+#include "platform/utf8.h"
 #include "ui/combo.h"
 #include "ui/container.h"
 
@@ -50,7 +54,8 @@ std::wstring InstallUIMainWnd::GetLanguageText(const std::wstring& page, const s
 }
 
 // A language file that does not build, or lacks its page, leaves the texts
-// the window has.
+// the window has; what a file lacks or holds in excess is logged for the
+// maker, and the rest applies.
 void InstallUIMainWnd::ApplyLanguage() {
   const int index = languageIndex_;
   ui::PaintManager& pm = GetPaintManager();
@@ -64,14 +69,27 @@ void InstallUIMainWnd::ApplyLanguage() {
   auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"));
   if (!page) {
     LOG(INFO) << " Language " << index << ": no install_page, texts kept";
+  } else if (!file.FindPage(L"message_page")) {
+    LOG(INFO) << " Language " << index << ": no message_page, message boxes without texts";
   }
+  std::set<std::wstring> applied;
   for (int i = page ? page->GetCount() - 1 : -1; i >= 0; --i) {
     const ui::Control* label = page->GetItemAt(i);
     const std::wstring& name = label->GetName();
+    applied.insert(name);
+    if (std::ranges::find(LanguageTextNames(L"install_page"), name) ==
+        LanguageTextNames(L"install_page").end()) {
+      LOG(INFO) << " Language " << index << ": unknown text \"" << platform::ToUtf8(name) << "\"";
+    }
     if (name == L"install_label") installLabelTemplate_ = label->GetText();
     if (name == L"space_need") installSpaceTemplate_ = label->GetText();
     if (name == L"space_free") freeSpaceTemplate_ = label->GetText();
     if (ui::Control* control = pm.FindControl(name)) control->SetText(label->GetText());
+  }
+  for (const wchar_t* name : page ? LanguageTextNames(L"install_page") : std::span<const wchar_t* const>()) {
+    if (!applied.contains(name)) {
+      LOG(INFO) << " Language " << index << ": no text \"" << platform::ToUtf8(name) << "\"";
+    }
   }
   if (spaceFree_) spaceFree_->SetText(FormatNumberTemplate(freeSpaceTemplate_, freeSpaceGb_));
   if (spaceNeed_) spaceNeed_->SetText(FormatTextTemplate(installSpaceTemplate_, LabelText(L"ProductSize")));

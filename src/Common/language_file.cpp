@@ -31,6 +31,25 @@ constexpr std::array<LanguageInfo, 20> kLanguages{{
     {L" Čeština", "Czech", L"language_czech.xml", L"license_czech", 1580},
 }};
 
+constexpr const wchar_t* kInstallPageNames[] = {
+    L"select_language_text", L"install_btn", L"install_setting", L"license_link",
+    L"browser_btn", L"space_need", L"space_free", L"install_label", L"install_path_text",
+    L"install_minbtn", L"install_closebtn", L"finish_label", L"start_app", L"agree_improvement",
+    L"extra_text", L"text_fail_retry", L"retry_btn", L"text_fail_advice", L"anima_text_1",
+    L"anima_text_2", L"anima_text_3", L"anima_text_4", L"anima_text_5",
+};
+
+constexpr const wchar_t* kMessagePageNames[] = {
+    L"ClickShortcutToLaunchText", L"FinshDesText", L"FinshQueText", L"ReplaceDesText",
+    L"ReplaceQueText", L"CancelDesText", L"CancelQueText", L"AppExistDesText",
+    L"AppExistQueText", L"PathErrorDesText", L"PathErrorQueText", L"YesText", L"NoText",
+    L"ReplaceText", L"CancelText", L"InstallRunTimeOutDesText", L"InstallRunTimeOutQueText",
+    L"MD5FailDesText", L"MD5FailQueText", L"UrlFailDexText", L"UrlFailQueText",
+    L"InternetFailDesText", L"InternetFailQueText", L"InternetTimeoutDesText",
+    L"InternetTimeoutQueText", L"ConfirmText", L"NoEnoughSpaceDesText", L"OkButtonText",
+    L"NotSupportSystemDesText", L"AgreeDesText", L"AgreeInstallText", L"NotAgreeText",
+};
+
 constexpr int kChineseIndex = 2;
 constexpr int kLongChineseLicenseHeight = 2070;
 constexpr std::array<int, 6> kLongChineseLicenseSites{54, 93, 118, 127, 133, 290};
@@ -56,6 +75,12 @@ int LicensePaneHeight(int index, int siteId) {
     return kLongChineseLicenseHeight;
   }
   return info->licensePaneHeight;
+}
+
+std::span<const wchar_t* const> LanguageTextNames(const std::wstring& page) {
+  if (page == L"install_page") return kInstallPageNames;
+  if (page == L"message_page") return kMessagePageNames;
+  return {};
 }
 
 std::string LanguageFilePath(int index) {

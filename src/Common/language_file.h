@@ -2,6 +2,7 @@
 // The installer's twenty languages, ordered by the language index, and
 // their language files ("language/" + file name in the skin package).
 
+#include <span>
 #include <string>
 
 // One row of the language table.
@@ -22,6 +23,10 @@ std::string LanguageEventName(int index);
 int LicensePaneHeight(int index, int siteId);
 // "language/" + the file name; empty outside 0..19.
 std::string LanguageFilePath(int index);
+
+// The names of the texts every language file carries on `page`
+// ("install_page" or "message_page"); empty for any other page.
+std::span<const wchar_t* const> LanguageTextNames(const std::wstring& page);
 
 // One text of a language file: `name` below the page `page`, read and
 // parsed from the resource package on every call. Empty when the file,

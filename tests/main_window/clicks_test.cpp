@@ -8,6 +8,7 @@
 #include "main_window/main_window_fixture.h"
 #include "platform/utf8.h"
 #include "ui/check_box.h"
+#include "ui/keys.h"
 #include "ui/message_loop.h"
 
 namespace {
@@ -148,14 +149,16 @@ TEST_F(MainWindowClicks, DoubleClickOnInstallStartsOneAttempt) {
   EXPECT_EQ(LogCount(" Click install button"), 1u);
 }
 
-// The close button and the desktop's close request (Alt+F4) alike.
-class MainWindowClosing : public MainWindowClicks, public testing::WithParamInterface<bool> {
+// The close button, the desktop's close request (Alt+F4) and Escape alike.
+enum class CloseBy { kButton, kDesktop, kEscape };
+
+class MainWindowClosing : public MainWindowClicks, public testing::WithParamInterface<CloseBy> {
  protected:
   void RequestClose() {
-    if (GetParam()) {
-      window_.OnDesktopCloseRequest();
-    } else {
-      Click(L"closebtn");
+    switch (GetParam()) {
+      case CloseBy::kButton: Click(L"closebtn"); break;
+      case CloseBy::kDesktop: window_.OnDesktopCloseRequest(); break;
+      case CloseBy::kEscape: window_.PressKey(ui::Key::kEscape); break;
     }
   }
 };
@@ -176,7 +179,8 @@ TEST_P(MainWindowClosing, AsksUntilTheUserSaysYes) {
   EXPECT_TRUE(FunnelHas("BeforeDownload"));
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseButtonOrDesktop, MainWindowClosing, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ButtonDesktopOrEscape, MainWindowClosing,
+                         testing::Values(CloseBy::kButton, CloseBy::kDesktop, CloseBy::kEscape));
 
 struct EndedCase {
   unsigned msg;

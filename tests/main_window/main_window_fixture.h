@@ -24,12 +24,18 @@
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "platform/fake_system_facts.h"
+#include "ui/messages.h"
 
-// The main window with the desktop's close request callable.
+// The main window with the desktop's close request and keys callable.
 class HandlerWindow : public InstallUIMainWnd {
  public:
   using InstallUIMainWnd::InstallUIMainWnd;
   using InstallUIMainWnd::OnDesktopCloseRequest;
+  // A key as the window's host delivers it.
+  void PressKey(unsigned key) {
+    bool handled = false;
+    HandleMessage(ui::WM_KEYDOWN, key, 0, handled);
+  }
 };
 
 // The state the install flow writes and the window keeps to itself.

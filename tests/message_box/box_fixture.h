@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "fixtures/temp_dir.h"
-#include "fixtures/zip_bytes.h"
+#include "fixtures/skin_folder_package.h"
 #include "ui/messages.h"
-#include "ui/package.h"
-#include "ui/resources.h"
 #include "ui/window_base.h"
 
 namespace boxtest {
@@ -40,29 +36,11 @@ class OwnerWindow : public ui::WindowBase {
   }
 };
 
-// The shipped skin with some entries replaced (or removed, when the
-// content is empty), made the resource package.
+// The assembled skin folder (placeholders unfilled) with some entries
+// replaced or removed, made the resource package.
 inline testing::AssertionResult UseShippedSkinWith(
     const std::map<std::string, std::string>& changes = {}) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> entries;
-  for (const auto& item : fs::recursive_directory_iterator(STUB_SKIN_DIR)) {
-    if (!item.is_regular_file()) continue;
-    entries[fs::relative(item.path(), STUB_SKIN_DIR).generic_string()] = test::ReadFile(item.path());
-  }
-  if (entries.empty()) return testing::AssertionFailure() << "no skin in " << STUB_SKIN_DIR;
-  for (const auto& [name, content] : changes) {
-    if (content.empty()) {
-      entries.erase(name);
-    } else {
-      entries[name] = content;
-    }
-  }
-  std::string error;
-  auto package = ui::Package::FromMemory(test::MakeZip(entries), &error);
-  if (!package) return testing::AssertionFailure() << error;
-  ui::SetResourcePackage(package);
-  return testing::AssertionSuccess();
+  return test::UseSkinFolderWith(STUB_SKIN_DIR, changes);
 }
 
 }  // namespace boxtest

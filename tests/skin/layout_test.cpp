@@ -178,7 +178,7 @@ TEST_F(MainWindowLayout, ControlAttributes) {
 }
 
 // English, whose language file the skin carries, and Simplified Chinese.
-TEST_F(MainWindowLayout, LanguageComboOffersEnglishAndSimplifiedChinese) {
+TEST_F(MainWindowLayout, LanguageComboOffersEveryLanguage) {
   const tinyxml2::XMLElement* combo = layout_.Find("language_combox");
   ASSERT_NE(combo, nullptr);
   const std::vector<const tinyxml2::XMLElement*> items = Children(combo);
@@ -187,7 +187,7 @@ TEST_F(MainWindowLayout, LanguageComboOffersEnglishAndSimplifiedChinese) {
     EXPECT_STREQ(items[i]->Name(), "ListLabelElement");
     EXPECT_EQ(Attribute(items[i], "text"), kComboTexts[i]) << i;
     EXPECT_EQ(Attribute(items[i], "tooltip"), kComboTexts[i].substr(1)) << i;
-    EXPECT_EQ(Attribute(items[i], "visible"), i == 0 || i == 2 ? "true" : "false") << i;
+    EXPECT_EQ(Attribute(items[i], "visible"), "true") << i;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 #include "fixtures/run_command.h"
 #include "startup/stub_sandbox.h"
@@ -39,6 +40,18 @@ class MainWindowInput : public ::testing::Test {
     return result.out.substr(0, result.out.find('\n'));
   }
 
+  // Whether the stub's window reaches `height` within a few seconds.
+  bool WaitForHeight(int height) {
+    const std::string want = "x" + std::to_string(height);
+    for (int i = 0; i < 100; ++i) {
+      const test::CommandResult geometry = test::RunCommand(
+          {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "getwindowgeometry", window_});
+      if (geometry.out.find(want + "\n") != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
   // Clicks at (x, y) of the message box once it shows.
   void ClickInBox(int x, int y) {
     const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
@@ -73,6 +86,60 @@ TEST_F(MainWindowInput, ReleaseOutsideTheButtonDoesNotClose) {
   EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "the stub closed without a click";
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+}
+
+// The keyboard alone: Shift+Tab from nowhere lands on the last control in
+// view ("Install Setting"), Enter opens the settings pane; Escape asks to
+// close, and Escape in the box answers no.
+TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
+  Xdotool({"windowfocus", "--sync", window_});  // no window manager gives it the focus
+  Xdotool({"key", "shift+Tab", "Return"});
+  EXPECT_TRUE(WaitForHeight(560)) << "the settings pane did not open";
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForHeight(360)) << "the settings pane did not close";
+
+  Xdotool({"key", "Escape"});
+  const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+  ASSERT_FALSE(box.empty());
+  Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
+  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "Escape in the box closed the stub";
+  stub_->Signal(SIGTERM);
+  EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+}
+
+// GDK_SCALE=2: the same layout drawn at twice the device pixels. The
+// screenshot is kept for a person to look at (crisp text, smooth images).
+TEST(MainWindowScale, TwiceTheScaleDrawsTheSameLayoutOnTwiceThePixels) {
+  test::StubSandbox sandbox;
+  if (sandbox.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+  const std::string id = std::to_string(60000 + getpid() % 10000);
+  const auto stub = sandbox.Start(sandbox.MakeStub(sandbox.CopySkin("skin", id), "stub"), {},
+                                  {{"GDK_SCALE", "2"}});
+  ASSERT_FALSE(sandbox.WaitForLogLine(test::kWindowReady, 20s).empty());
+  auto xdotool = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"env", "DISPLAY=" + sandbox.display(), "xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunCommand(argv).out;
+  };
+  const std::string window = xdotool({"search", "--sync", "--onlyvisible", "--name", "Brisko Setup"});
+  const std::string id_line = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(id_line.empty());
+  const std::string geometry = xdotool({"getwindowgeometry", "--shell", id_line});
+  EXPECT_NE(geometry.find("WIDTH=1300\nHEIGHT=720\n"), std::string::npos) << geometry;
+  auto value = [&](const std::string& name) {
+    const std::size_t at = geometry.find(name + "=");
+    return at == std::string::npos ? std::string("0") : geometry.substr(at + name.size() + 1, geometry.find('\n', at) - at - name.size() - 1);
+  };
+
+  const fs::path shots = fs::path(STUB_BUILD_DIR) / "e2e-shots";
+  fs::create_directories(shots);
+  const fs::path shot = shots / "settings-page-scale-2.png";
+  const test::CommandResult taken = test::RunCommand(
+      {"env", "DISPLAY=" + sandbox.display(), STUB_X11_SHOT, shot.string(), value("X"),
+       value("Y"), "1300", "720"});
+  EXPECT_EQ(taken.exitCode, 0) << taken.err;
+  stub->Signal(SIGTERM);
+  EXPECT_EQ(stub->WaitForExit(test::kShutdownLimit), 0);
 }
 
 }  // namespace

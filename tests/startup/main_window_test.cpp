@@ -9,15 +9,9 @@
 #include <set>
 #include <regex>
 
-#include "config/endpoints.h"
-#include "fixtures/endpoints_xml.h"
-#include "fixtures/fault_http_server.h"
 #include "fixtures/log_capture.h"
-#include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
-#include "shipped_skin.h"
-#include "platform/fake_system_facts.h"
-#include "platform/registry_store.h"
+#include "main_window_env.h"
 #include "ui/check_box.h"
 #include "ui/painter.h"
 #include "ui/package.h"
@@ -28,39 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class MainWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::UseShippedSkin());
-    facts_.uiLanguageId = 0x0409;
-    platform::RegistryStore::SetRootForTesting(tmp_.wpath());
-    // The update server answers the downloader query when a test gave an
-    // answer; every other service of the stub is this server too.
-    server_.Handle("GET", "/queryDownloader", [this](const httplib::Request&, httplib::Response& response) {
-      if (answer_.empty()) {
-        response.status = 404;
-      } else {
-        response.set_content(answer_, "text/xml");
-      }
-    });
-    std::string error;
-    ASSERT_TRUE(LoadEndpointsXml(test::EndpointsXmlAllAt(server_.url("")), &error)) << error;
-  }
-  void TearDown() override {
-    ResetEndpoints();
-    platform::RegistryStore::SetRootForTesting(L"");
-    ui::SetResourcePackage(nullptr);
-  }
-
-  test::TempDir tmp_;
-  // The main window makes its download folder and log below TMPDIR.
-  test::ScopedEnv tmpdir_{"TMPDIR", tmp_.str()};
-  platform::FakeSystemFacts facts_;
-  platform::FakeSystemFacts::Installed installed_{facts_};
-  test::FaultHttpServer server_;
-  std::string answer_;
-};
+using test::MainWindow;
 
 TEST_F(MainWindow, InitialisesOnTheSettingsPage) {
   test::LogCapture log;

@@ -54,14 +54,14 @@ TEST_F(ScreenTest, ThePrimaryMonitorInDevicePixels) {
   test::ScopedEnv noScale("GDK_SCALE", std::nullopt);
   OpenDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no X server (Xvfb) available";
-  Expect(1280, 1024, 1.0);
+  Expect(test::kXvfbWidth, test::kXvfbHeight, 1.0);
 }
 
 TEST_F(ScreenTest, AScaledDisplayReportsDevicePixelsAndItsScale) {
   test::ScopedEnv scale("GDK_SCALE", "2");
   OpenDisplay display;
   if (!display.ok()) GTEST_SKIP() << "no X server (Xvfb) available";
-  Expect(1280, 1024, 2.0);
+  Expect(test::kXvfbWidth, test::kXvfbHeight, 2.0);
 }
 
 TEST_F(ScreenTest, AClosedDisplayCountsAsNone) {

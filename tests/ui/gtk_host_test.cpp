@@ -147,9 +147,9 @@ TEST_F(GtkHostTest, ShowsAMappedUndecoratedWindowAndCloses) {
   EXPECT_TRUE(window.IsWindowVisible());
   ASSERT_TRUE(PumpUntil([&] { return window.GetWindowRect().Width() == 400; }));
   EXPECT_EQ(window.GetWindowRect().Height(), 300);
-  // Centred on the 1280 x 1024 screen of the test server.
-  EXPECT_EQ(window.GetWindowRect().left, (1280 - 400) / 2);
-  EXPECT_EQ(window.GetWindowRect().top, (1024 - 300) / 2);
+  // Centred on the screen of the test server.
+  EXPECT_EQ(window.GetWindowRect().left, (test::kXvfbWidth - 400) / 2);
+  EXPECT_EQ(window.GetWindowRect().top, (test::kXvfbHeight - 300) / 2);
   EXPECT_EQ(window.GetPaintManager().GetClientSize(), (ui::Size{400, 300}));
   window.BringToFront();
 
@@ -225,9 +225,12 @@ TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
   PressKey(widget, GDK_KEY_space);
   PressKey(widget, GDK_KEY_a);                       // not a key windows are told of
   PressKey(widget, GDK_KEY_Return, GDK_CONTROL_MASK);  // a desktop shortcut
+  // Shift+Tab moved the focus to the last button and Space pressed it: the
+  // window hears only of keys the focus left alone.
   EXPECT_EQ(window.keys, (std::vector<unsigned>{ui::Key::kReturn, ui::Key::kReturn,
-                                                ui::Key::kEscape, ui::Key::kTab,
-                                                ui::Key::kSpace}));
+                                                ui::Key::kEscape}));
+  ASSERT_NE(window.GetPaintManager().GetFocus(), nullptr);
+  EXPECT_EQ(window.GetPaintManager().GetFocus()->GetName(), L"install_btn");
 
   window.EnableWindow(false);
   window.keys.clear();

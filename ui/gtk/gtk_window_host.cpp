@@ -10,6 +10,15 @@ namespace {
 
 GtkWindowHost* Self(gpointer self) { return static_cast<GtkWindowHost*>(self); }
 
+// The host of a toplevel, for callbacks that may outlive it.
+constexpr char kHostKey[] = "stub-window-host";
+
+GWeakRef* NewWeakRef(GtkWidget* widget) {
+  auto* ref = new GWeakRef;
+  g_weak_ref_init(ref, widget);
+  return ref;
+}
+
 // The library's key for a GDK key value; 0 for keys windows are not told of.
 unsigned KeyOf(guint keyval) {
   switch (keyval) {
@@ -26,6 +35,29 @@ unsigned KeyOf(guint keyval) {
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
       return Key::kSpace;
+    case GDK_KEY_BackSpace:
+      return Key::kBack;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+      return Key::kDelete;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      return Key::kHome;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      return Key::kEnd;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return Key::kLeft;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return Key::kRight;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      return Key::kUp;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      return Key::kDown;
     default:
       return 0;
   }
@@ -38,7 +70,9 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
     : delegate_(delegate),
       manager_(manager),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      area_(gtk_drawing_area_new()) {
+      area_(gtk_drawing_area_new()),
+      im_(gtk_im_multicontext_new()) {
+  g_object_set_data(G_OBJECT(window_), kHostKey, this);
   gtk_widget_set_name(window_, platform::ToUtf8(class_name).c_str());
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -58,14 +92,23 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnLeave), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-  // After GtkWindow's own handler, so a focused child widget (an entry)
-  // keeps its keys.
-  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  // Before GtkWindow's own handler, whose Tab would move GTK's focus among
+  // widgets the window does not have.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusChange), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocusChange), this);
+  g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
+  g_signal_connect(area_, "realize", G_CALLBACK(OnRealize), this);
 }
 
 GtkWindowHost::~GtkWindowHost() {
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(im_, this);
+  g_object_set_data(G_OBJECT(window_), kHostKey, nullptr);
+  gtk_im_context_set_client_window(im_, nullptr);
+  g_object_unref(im_);
   gtk_widget_destroy(window_);
   // Off the screen now, not at the loop's next turn: what runs until then
   // (a close report, the shutdown waits) must not show a frozen window.
@@ -213,17 +256,65 @@ gboolean GtkWindowHost::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer se
 }
 
 gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
-  // Shortcuts with modifiers belong to the desktop.
+  GtkWindowHost* host = Self(self);
+  const bool typing = host->manager_.WantsTextInput();
+  if (typing && (event->state & GDK_CONTROL_MASK) && event->keyval == GDK_KEY_v) {
+    host->Paste();
+    return TRUE;
+  }
+  // Other shortcuts with modifiers belong to the desktop.
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) return FALSE;
+  if (typing && gtk_im_context_filter_keypress(host->im_, event)) return TRUE;
   const unsigned key = KeyOf(event->keyval);
   if (key == 0) return FALSE;
-  Self(self)->delegate_.OnKeyPressed(key);
+  const bool shift = (event->state & GDK_SHIFT_MASK) || event->keyval == GDK_KEY_ISO_Left_Tab;
+  host->delegate_.OnKeyPressed(key, shift ? unsigned{KeyModifier::kShift} : 0u);
   return TRUE;
+}
+
+gboolean GtkWindowHost::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
+  GtkWindowHost* host = Self(self);
+  return host->manager_.WantsTextInput() && gtk_im_context_filter_keypress(host->im_, event);
+}
+
+void GtkWindowHost::OnCommit(GtkIMContext*, gchar* text, gpointer self) {
+  Self(self)->delegate_.OnTextInput(platform::FromUtf8(text));
+}
+
+gboolean GtkWindowHost::OnFocusChange(GtkWidget*, GdkEventFocus* event, gpointer self) {
+  GtkIMContext* im = Self(self)->im_;
+  if (event->in) {
+    gtk_im_context_focus_in(im);
+  } else {
+    gtk_im_context_focus_out(im);
+  }
+  return FALSE;
+}
+
+void GtkWindowHost::Paste() {
+  // Asynchronous: waiting for the clipboard's owner would stall the loop.
+  gtk_clipboard_request_text(
+      gtk_widget_get_clipboard(window_, GDK_SELECTION_CLIPBOARD),
+      [](GtkClipboard*, const gchar* text, gpointer data) {
+        auto* weak = static_cast<GWeakRef*>(data);
+        GObject* alive = static_cast<GObject*>(g_weak_ref_get(weak));
+        g_weak_ref_clear(weak);
+        delete weak;
+        if (!alive) return;
+        auto* host = static_cast<GtkWindowHost*>(g_object_get_data(alive, kHostKey));
+        if (host && text) host->delegate_.OnTextInput(platform::FromUtf8(text));
+        g_object_unref(alive);
+      },
+      NewWeakRef(window_));
 }
 
 gboolean GtkWindowHost::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   Self(self)->delegate_.OnCloseRequested();
   return TRUE;  // the window decides itself whether and when it goes away
+}
+
+void GtkWindowHost::OnRealize(GtkWidget* widget, gpointer self) {
+  gtk_im_context_set_client_window(Self(self)->im_, gtk_widget_get_window(widget));
 }
 
 void GtkWindowHost::OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self) {

@@ -8,7 +8,7 @@
 namespace ui {
 
 // An undecorated GtkWindow showing a PaintManager: drawing, mouse input,
-// keys no child widget took, dragging by the caption, closing through the
+// keys and typed text, dragging by the caption, closing through the
 // delegate and the rounded shape of `roundcorner`.
 class GtkWindowHost : public NativeWindow {
  public:
@@ -39,9 +39,15 @@ class GtkWindowHost : public NativeWindow {
   static gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
   static gboolean OnLeave(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnFocusChange(GtkWidget* widget, GdkEventFocus* event, gpointer self);
+  static void OnCommit(GtkIMContext* im, gchar* text, gpointer self);
+  static void OnRealize(GtkWidget* widget, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnSizeAllocate(GtkWidget* widget, GdkRectangle* allocation, gpointer self);
 
+  // Types the clipboard's text into the focused field.
+  void Paste();
   void UpdateCursor(int x, int y);
   void UpdateShape(int width, int height);
 
@@ -49,6 +55,8 @@ class GtkWindowHost : public NativeWindow {
   PaintManager& manager_;
   GtkWidget* window_;
   GtkWidget* area_;
+  // Composes typed text (dead keys, CJK input methods) for the focused field.
+  GtkIMContext* im_;
   bool hand_cursor_ = false;
   // The size asked for: GTK reports a window's real size only once it is
   // mapped, and centring happens before that.

@@ -1,0 +1,294 @@
+// Keyboard use of a window: the focus walk, activation by Enter and Space,
+// the drop-down list, typing into a field, and the long list that scrolls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixtures/zip_bytes.h"
+#include "ui/builder.h"
+#include "ui/check_box.h"
+#include "ui/combo.h"
+#include "ui/edit.h"
+#include "ui/keys.h"
+#include "ui/paint_manager.h"
+#include "platform/utf8.h"
+
+namespace {
+
+using ui::As;
+using ui::Key;
+
+struct Recorder : ui::INotifyUI {
+  void Notify(ui::Notify& msg) override {
+    std::string event = msg.type + ":" + platform::ToUtf8(msg.sender->GetName());
+    if (msg.type == "link") event += ":" + platform::ToUtf8(msg.link);
+    events.push_back(event);
+  }
+  std::vector<std::string> events;
+};
+
+// 300x200. "below" lies under the client area, as the lower half of a
+// collapsed window does.
+constexpr const char* kLayout = R"(
+<Window size="300,200">
+  <VerticalLayout>
+    <HorizontalLayout height="30">
+      <Button name="first" width="40"/>
+      <Button name="off" width="40" enabled="false"/>
+      <Button name="hidden" width="40" visible="false"/>
+      <Label name="plain" width="40" text="plain"/>
+      <Text name="link" width="100" showhtml="true" text="read {a terms}the terms{/a}"/>
+    </HorizontalLayout>
+    <HorizontalLayout height="30">
+      <CheckBox name="check" width="20"/>
+      <Combo name="combo" width="100">
+        <ListLabelElement text="zero"/>
+        <ListLabelElement text="hidden" visible="false"/>
+        <ListLabelElement text="two"/>
+      </Combo>
+      <Edit name="edit" width="100" maxchar="8"/>
+      <Edit name="shown" width="40" readonly="true" text="ro"/>
+    </HorizontalLayout>
+    <VerticalLayout height="40" visible="false">
+      <Button name="in_hidden_layout"/>
+    </VerticalLayout>
+    <Control height="150"/>
+    <Button name="below" height="30"/>
+  </VerticalLayout>
+</Window>)";
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pkg_ = ui::Package::FromMemory(test::MakeZip({{"x", "x"}}), nullptr);
+    std::string error;
+    auto root = ui::BuildFromString(*pkg_, kLayout, &manager_, &error);
+    ASSERT_NE(root, nullptr) << error;
+    manager_.AttachRoot(std::move(root));
+    manager_.SetClientSize(300, 200);
+    manager_.AddNotifier(&recorder_);
+  }
+
+  std::string FocusName() const {
+    const ui::Control* focus = manager_.GetFocus();
+    return focus ? platform::ToUtf8(focus->GetName()) : "";
+  }
+  void Focus(const wchar_t* name) { manager_.SetFocus(manager_.FindControl(name), true); }
+  bool Press(unsigned key, unsigned modifiers = 0) { return manager_.OnKeyDown(key, modifiers); }
+  ui::Edit& EditField() { return *As<ui::Edit>(manager_.FindControl(L"edit")); }
+
+  std::shared_ptr<ui::Package> pkg_;
+  ui::PaintManager manager_;
+  Recorder recorder_;
+};
+
+TEST_F(KeyboardTest, TabWalksWhatCanTakeTheFocusAndWraps) {
+  const std::vector<std::string> forward{"first", "link", "check", "combo", "edit", "first"};
+  std::vector<std::string> walked;
+  for (size_t i = 0; i < forward.size(); ++i) {
+    EXPECT_TRUE(Press(Key::kTab));
+    walked.push_back(FocusName());
+  }
+  EXPECT_EQ(walked, forward) << "disabled, hidden, off-screen, plain and read-only controls skipped";
+  EXPECT_TRUE(manager_.IsFocusVisible());
+
+  walked.clear();
+  for (int i = 0; i < 3; ++i) {
+    Press(Key::kTab, ui::KeyModifier::kShift);
+    walked.push_back(FocusName());
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"edit", "combo", "check"}));
+
+  // Focus on a control that went away: the walk starts over.
+  Focus(L"first");
+  manager_.FindControl(L"first")->SetVisible(false);
+  Press(Key::kTab);
+  EXPECT_EQ(FocusName(), "link");
+  manager_.SetClientSize(300, 400);
+  Press(Key::kTab, ui::KeyModifier::kShift);
+  EXPECT_EQ(FocusName(), "below") << "a taller window brings its lower controls in";
+}
+
+TEST_F(KeyboardTest, EnterAndSpaceActivateTheFocusedControl) {
+  struct Case {
+    const wchar_t* focus;
+    unsigned key;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {L"first", Key::kReturn, {"click:first"}},
+      {L"first", Key::kSpace, {"click:first"}},
+      {L"check", Key::kSpace, {"click:check", "selectchanged:check"}},
+      {L"link", Key::kReturn, {"link:link:terms"}},
+  };
+  for (const Case& c : cases) {
+    recorder_.events.clear();
+    Focus(c.focus);
+    EXPECT_TRUE(Press(c.key));
+    EXPECT_EQ(recorder_.events, c.events) << platform::ToUtf8(c.focus);
+  }
+  EXPECT_TRUE(As<ui::CheckBox>(manager_.FindControl(L"check"))->GetCheck());
+
+  // What the focus does not use is left to the window.
+  recorder_.events.clear();
+  Focus(L"first");
+  EXPECT_FALSE(Press(Key::kEscape));
+  manager_.SetFocus(nullptr);
+  EXPECT_FALSE(Press(Key::kReturn));
+  // A focused control that was disabled meanwhile does nothing.
+  Focus(L"first");
+  manager_.FindControl(L"first")->SetEnabled(false);
+  EXPECT_FALSE(Press(Key::kReturn));
+  EXPECT_TRUE(recorder_.events.empty());
+}
+
+TEST_F(KeyboardTest, ComboByKeyboard) {
+  auto* combo = As<ui::Combo>(manager_.FindControl(L"combo"));
+  const ui::ComboDropDown& list = manager_.GetDropDown();
+  Focus(L"combo");
+
+  // Closed: the arrows step over hidden items and stop at the ends.
+  EXPECT_TRUE(Press(Key::kDown));
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  Press(Key::kDown);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  Press(Key::kDown);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+
+  // Open: the arrows move the highlight only; Escape closes without choosing.
+  Press(Key::kSpace);
+  ASSERT_TRUE(list.IsOpen());
+  Press(Key::kUp);
+  EXPECT_EQ(list.GetHotItem(), 0);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_TRUE(Press(Key::kEscape)) << "the list's Escape does not reach the window";
+  EXPECT_FALSE(list.IsOpen());
+  EXPECT_EQ(combo->GetCurSel(), 2);
+
+  Press(Key::kReturn);
+  Press(Key::kUp);
+  recorder_.events.clear();
+  Press(Key::kReturn);
+  EXPECT_FALSE(list.IsOpen());
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"itemselect:combo"}));
+}
+
+TEST_F(KeyboardTest, TypingIntoAField) {
+  ui::Edit& edit = EditField();
+  EXPECT_FALSE(manager_.WantsTextInput());
+  EXPECT_FALSE(manager_.OnTextInput(L"lost")) << "no field has the focus";
+
+  // A click focuses the field without a focus mark.
+  const ui::Rect box = edit.GetPos();
+  manager_.OnMouseDown(box.left + 2, box.top + 5);
+  manager_.OnMouseUp(box.left + 2, box.top + 5);
+  EXPECT_EQ(FocusName(), "edit");
+  EXPECT_FALSE(manager_.IsFocusVisible());
+  ASSERT_TRUE(manager_.WantsTextInput());
+
+  struct Step {
+    unsigned key;           // 0: type `text`
+    const wchar_t* text;
+    const wchar_t* result;
+    size_t caret;
+  };
+  const Step steps[] = {
+      {0, L"/opt", L"/opt", 4},
+      {Key::kHome, nullptr, L"/opt", 0},
+      {0, L"x\ny\t", L"xy/opt", 2},  // control characters stay out
+      {Key::kRight, nullptr, L"xy/opt", 3},
+      {Key::kBack, nullptr, L"xyopt", 2},
+      {Key::kDelete, nullptr, L"xypt", 2},
+      {Key::kEnd, nullptr, L"xypt", 4},
+      {Key::kDelete, nullptr, L"xypt", 4},
+      {0, L"/Brisko", L"xypt/Bri", 8},  // cut at maxchar
+      {Key::kLeft, nullptr, L"xypt/Bri", 7},
+      {0, L"é", L"xypt/Bri", 7},  // full
+  };
+  for (const Step& step : steps) {
+    if (step.key) {
+      EXPECT_TRUE(Press(step.key));
+    } else {
+      EXPECT_TRUE(manager_.OnTextInput(step.text));
+    }
+    EXPECT_EQ(edit.GetText(), step.result);
+    EXPECT_EQ(edit.GetCaret(), step.caret) << platform::ToUtf8(step.result);
+  }
+  EXPECT_EQ(std::count(recorder_.events.begin(), recorder_.events.end(), "textchanged:edit"), 5);
+
+  // Text set by the program puts the caret at its end; Enter is the window's.
+  edit.SetText(L"/home");
+  EXPECT_EQ(edit.GetCaret(), 5u);
+  EXPECT_FALSE(Press(Key::kReturn));
+
+  // A read-only field takes neither the focus nor text.
+  ui::Edit& shown = *As<ui::Edit>(manager_.FindControl(L"shown"));
+  manager_.SetFocus(&shown);
+  EXPECT_FALSE(manager_.OnTextInput(L"x"));
+  EXPECT_EQ(shown.GetText(), L"ro");
+}
+
+TEST_F(KeyboardTest, ClickPlacesTheCaret) {
+  ui::Edit& edit = EditField();
+  edit.SetText(L"abcdef");
+  const ui::Rect box = edit.GetTextRect();
+  manager_.OnMouseDown(box.left, box.top + box.Height() / 2);
+  EXPECT_EQ(edit.GetCaret(), 0u);
+  manager_.OnMouseDown(box.right - 1, box.top + box.Height() / 2);
+  EXPECT_EQ(edit.GetCaret(), 6u) << "past the text: at its end";
+}
+
+TEST_F(KeyboardTest, DisabledWindowTakesNoKeys) {
+  Focus(L"edit");
+  manager_.SetInputEnabled(false);
+  EXPECT_FALSE(Press(Key::kTab));
+  EXPECT_FALSE(manager_.OnTextInput(L"x"));
+  EXPECT_EQ(EditField().GetText(), L"");
+}
+
+// Twenty items do not fit over or under the combo: the list keeps inside the
+// window and scrolls, by wheel and by keyboard.
+TEST(ComboListTest, LongListScrollsInsideTheWindow) {
+  std::string layout = R"(<Window size="200,300"><VerticalLayout>
+      <Control height="120"/><Combo name="combo" height="30">)";
+  for (int i = 0; i < 20; ++i) layout += "<ListLabelElement text=\"" + std::to_string(i) + "\"/>";
+  layout += "</Combo><Control/></VerticalLayout></Window>";
+  const auto pkg = ui::Package::FromMemory(test::MakeZip({{"x", "x"}}), nullptr);
+  ui::PaintManager manager;
+  std::string error;
+  auto root = ui::BuildFromString(*pkg, layout, &manager, &error);
+  ASSERT_NE(root, nullptr) << error;
+  manager.AttachRoot(std::move(root));
+  manager.SetClientSize(200, 300);
+  auto* combo = As<ui::Combo>(manager.FindControl(L"combo"));
+  combo->SelectItem(0);
+  manager.SetFocus(combo, true);
+
+  manager.OnKeyDown(Key::kSpace, 0);
+  const ui::ComboDropDown& list = manager.GetDropDown();
+  ASSERT_TRUE(list.IsOpen());
+  const ui::Rect rect = list.GetRect();
+  EXPECT_EQ(rect.top, 150) << "below the combo, where there is more room";
+  EXPECT_EQ(rect.bottom, 300);
+  EXPECT_EQ(list.GetScrollRange(), 20 * 30 - 150);
+  EXPECT_EQ(list.ItemAt(10, rect.top + 5), 0);
+
+  manager.OnMouseWheel(10, rect.top + 5, 1);
+  EXPECT_GT(list.GetScrollPos(), 0);
+  EXPECT_NE(list.ItemAt(10, rect.top + 5), 0);
+  EXPECT_EQ(list.ItemAt(10, rect.top - 5), -1) << "rows scrolled out are not hit";
+
+  for (int i = 0; i < 25; ++i) manager.OnKeyDown(Key::kDown, 0);
+  EXPECT_EQ(list.GetHotItem(), 19);
+  EXPECT_EQ(list.GetScrollPos(), list.GetScrollRange()) << "the last item in view";
+  EXPECT_EQ(list.ItemAt(10, rect.bottom - 1), 19);
+  manager.OnKeyDown(Key::kReturn, 0);
+  EXPECT_EQ(combo->GetCurSel(), 19);
+
+  // Reopened, the chosen item is in view.
+  manager.OnKeyDown(Key::kReturn, 0);
+  EXPECT_EQ(list.ItemAt(10, rect.bottom - 1), 19);
+}
+
+}  // namespace
