@@ -23,6 +23,14 @@ bool IsShown(const Control& control) {
   return true;
 }
 
+// Shown and enabled through all its ancestors, as the mouse needs it.
+bool TakesInput(const Control& control) {
+  for (const Control* c = &control; c; c = c->GetParent()) {
+    if (!c->IsEnabled()) return false;
+  }
+  return IsShown(control);
+}
+
 }  // namespace
 
 PaintManager::PaintManager() = default;
@@ -213,14 +221,7 @@ void PaintManager::OnMouseUp(int x, int y) {
   pressed->Invalidate();
   if (HitTest(x, y) == pressed) {
     const auto* label = As<Label>(pressed);
-    const int link = label ? label->LinkAt(x, y) : -1;
-    if (link >= 0) {
-      ui::Notify msg{"link", pressed, static_cast<std::uintptr_t>(link), 0,
-                     label->GetLinkTarget(link)};
-      SendNotify(msg);
-    } else {
-      pressed->Activate();
-    }
+    Click(*pressed, label ? label->LinkAt(x, y) : -1);
   }
   // The handlers may have changed the tree; look again.
   if (!drop_down_.IsOpen()) SetHot(HitTest(x, y), x, y);
@@ -258,6 +259,27 @@ bool PaintManager::IsCaptionAt(int x, int y) const {
 bool PaintManager::IsClickableAt(int x, int y) const {
   if (!input_enabled_) return false;
   return drop_down_.IsOpen() ? drop_down_.ItemAt(x, y) >= 0 : HitTest(x, y) != nullptr;
+}
+
+bool PaintManager::Click(Control& control, int link) {
+  if (!input_enabled_ || !TakesInput(control)) return false;
+  const auto* label = As<Label>(&control);
+  if (label && link >= 0) {
+    ui::Notify msg{"link", &control, static_cast<std::uintptr_t>(link), 0,
+                   label->GetLinkTarget(link)};
+    SendNotify(msg);
+  } else {
+    control.Activate();
+  }
+  return true;
+}
+
+bool PaintManager::PickItem(Combo& combo, int item) {
+  const Control* row = combo.GetItemAt(item);
+  if (!input_enabled_ || !row || !row->IsVisible() || !TakesInput(combo)) return false;
+  CloseDropDown();
+  combo.SelectItem(item);
+  return true;
 }
 
 void PaintManager::ShowDropDown(Combo& combo) {

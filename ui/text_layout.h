@@ -30,6 +30,8 @@ class TextLayout {
   void Paint(cairo_t* cr, Color color) const;
   // The markup link under a point, or -1.
   int LinkAt(int x, int y) const;
+  // Where link `index` is drawn, within the box; empty when there is no such link.
+  Rect LinkRect(int index) const;
 
  private:
   MarkupText markup_;
