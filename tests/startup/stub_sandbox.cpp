@@ -90,22 +90,24 @@ fs::path StubSandbox::MakeStubWithSection(const std::string* bytes, const std::s
 }
 
 std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
-                                                 const std::vector<std::string>& args) const {
+                                                 const std::vector<std::string>& args,
+                                                 const std::map<std::string, std::string>& env) const {
   std::vector<std::string> argv = runAs_;
   argv.push_back(stub.string());
   argv.insert(argv.end(), args.begin(), args.end());
-  return std::make_unique<ChildProcess>(
-      argv, std::map<std::string, std::string>{
-                {"DISPLAY", display_},
-                {"TMPDIR", tmp_.string()},
-                {"HOME", home().string()},
-                {"XDG_RUNTIME_DIR", (root_.path() / "run").string()},
-                {"XDG_CONFIG_HOME", (root_.path() / "config").string()},
-                {"LANG", "en_US.UTF-8"},
-                {"LC_ALL", ""},
-                {"GDK_BACKEND", "x11"},
-                {"NO_AT_BRIDGE", "1"},
-            });
+  std::map<std::string, std::string> environment = env;
+  environment.insert({
+      {"DISPLAY", display_},
+      {"TMPDIR", tmp_.string()},
+      {"HOME", home().string()},
+      {"XDG_RUNTIME_DIR", (root_.path() / "run").string()},
+      {"XDG_CONFIG_HOME", (root_.path() / "config").string()},
+      {"LANG", "en_US.UTF-8"},
+      {"LC_ALL", ""},
+      {"GDK_BACKEND", "x11"},
+      {"NO_AT_BRIDGE", "1"},
+  });
+  return std::make_unique<ChildProcess>(argv, environment);
 }
 
 std::vector<fs::path> StubSandbox::LogFiles() const {

@@ -42,8 +42,10 @@ class StubSandbox {
   // removes the section).
   std::filesystem::path MakeStubWithSection(const std::string* bytes, const std::string& name);
 
+  // `env` adds to (or replaces in) the sandbox's environment.
   std::unique_ptr<ChildProcess> Start(const std::filesystem::path& stub,
-                                      const std::vector<std::string>& args = {}) const;
+                                      const std::vector<std::string>& args = {},
+                                      const std::map<std::string, std::string>& env = {}) const;
 
   // The first log file below the sandbox's temporary folder whose text
   // contains `line`, waiting up to `timeout` for it.
