@@ -29,12 +29,14 @@ Accessible Await(const std::function<Accessible()>& find) {
   return found;
 }
 
-// A top-level window of the application in that role, by name unless empty.
+// A top-level window of the application in that role, by name unless
+// empty, once it is on the screen.
 Accessible AwaitWindow(AtspiRole role, const std::string& name = {}) {
   return Await([&]() -> Accessible {
     for (Accessible& window : reader::Windows()) {
       if (reader::RoleOf(window.get()) == role &&
-          (name.empty() || reader::NameOf(window.get()) == name)) {
+          (name.empty() || reader::NameOf(window.get()) == name) &&
+          reader::HasState(window.get(), ATSPI_STATE_SHOWING)) {
         return std::move(window);
       }
     }

@@ -274,6 +274,45 @@ TEST_F(AccessibleTree, ObjectsTellTheStateTextAndPlaceOfTheirControl) {
   EXPECT_LE(y + height, text.bottom);
 }
 
+// Readers walk a field's text by character, word and line.
+TEST_F(AccessibleTree, FieldTextIsReadByCharacterWordAndLine) {
+  Control(L"path")->SetText(L"two  words\nnext line");
+  Settle();
+  const Object path = Find(canvas_, ATK_ROLE_ENTRY);
+  struct Case {
+    AtkTextGranularity granularity;
+    gint offset;
+    const char* expected;
+    gint start;
+    gint end;
+  };
+  for (const Case& c : {
+           Case{ATK_TEXT_GRANULARITY_CHAR, 5, "w", 5, 6},
+           Case{ATK_TEXT_GRANULARITY_WORD, 1, "two  ", 0, 5},
+           Case{ATK_TEXT_GRANULARITY_WORD, 4, "two  ", 0, 5},
+           Case{ATK_TEXT_GRANULARITY_WORD, 6, "words\n", 5, 11},
+           Case{ATK_TEXT_GRANULARITY_WORD, 20, "line", 16, 20},
+           Case{ATK_TEXT_GRANULARITY_LINE, 2, "two  words\n", 0, 11},
+           Case{ATK_TEXT_GRANULARITY_LINE, 12, "next line", 11, 20},
+       }) {
+    gint start = -1, end = -1;
+    gchar* text = atk_text_get_string_at_offset(ATK_TEXT(path.get()), c.offset, c.granularity,
+                                                &start, &end);
+    EXPECT_STREQ(text, c.expected) << c.granularity << " at " << c.offset;
+    EXPECT_EQ(start, c.start) << c.granularity << " at " << c.offset;
+    EXPECT_EQ(end, c.end) << c.granularity << " at " << c.offset;
+    g_free(text);
+  }
+  gint start = 0, end = 0;
+  EXPECT_EQ(atk_text_get_string_at_offset(ATK_TEXT(path.get()), 21, ATK_TEXT_GRANULARITY_CHAR,
+                                          &start, &end),
+            nullptr)
+      << "past the end";
+  gchar* middle = atk_text_get_text(ATK_TEXT(path.get()), 5, 10);
+  EXPECT_STREQ(middle, "words");
+  g_free(middle);
+}
+
 // Actions do at the loop's next turn what a click of the mouse does, and
 // readers hear what changed.
 TEST_F(AccessibleTree, ActionsClickAsTheMouseDoes) {
