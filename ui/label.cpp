@@ -18,6 +18,12 @@ int Label::LinkAt(int x, int y) const {
   return layout.LinkAt(x, y);
 }
 
+Rect Label::GetLinkRect(int index) const {
+  if (!GetTextStyle().show_html || !GetManager()) return {};
+  const TextLayout layout(*GetManager(), GetText(), GetTextStyle(), GetTextRect());
+  return layout.LinkRect(index);
+}
+
 std::wstring Label::GetLinkTarget(int index) const {
   const MarkupText markup = ParseMarkup(GetText());
   if (index < 0 || static_cast<size_t>(index) >= markup.links.size()) return {};

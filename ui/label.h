@@ -15,6 +15,8 @@ class Label : public Control {
   Rect GetTextRect() const;
   // Index of the markup link at a point, or -1.
   int LinkAt(int x, int y) const;
+  // Where link `index` is drawn; empty when there is no such link.
+  Rect GetLinkRect(int index) const;
   // The target of link `index` (its text when the markup gives none).
   std::wstring GetLinkTarget(int index) const;
 

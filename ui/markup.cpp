@@ -179,6 +179,13 @@ void Insert(PangoAttrList* list, PangoAttribute* attr, const MarkupText::Run& ru
 
 MarkupText ParseMarkup(std::wstring_view source) { return Parser().Parse(source); }
 
+MarkupText DisplayedText(std::wstring_view source, bool show_html) {
+  if (show_html) return ParseMarkup(source);
+  MarkupText plain;
+  plain.text = platform::ToUtf8(source);
+  return plain;
+}
+
 PangoAttrList* CreatePangoAttributes(const MarkupText& markup, const FontTable& fonts,
                                      Color link_color, Color link_hover_color,
                                      int hot_link) {

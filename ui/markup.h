@@ -40,6 +40,9 @@ struct MarkupText {
 };
 
 MarkupText ParseMarkup(std::wstring_view source);
+// A control's text as it is drawn: its markup resolved with `show_html`,
+// else the literal text without runs or links.
+MarkupText DisplayedText(std::wstring_view source, bool show_html);
 
 // Pango attributes for the runs: fonts from `fonts`, links in `link_color`
 // (`hot_link` in `link_hover_color`). The caller owns the returned list.

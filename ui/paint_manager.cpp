@@ -18,6 +18,14 @@ namespace {
 // Pixels scrolled per wheel notch.
 constexpr int kWheelStep = 40;
 
+// Shown and enabled through all its ancestors, as the mouse needs it.
+bool TakesInput(const Control& control) {
+  for (const Control* c = &control; c; c = c->GetParent()) {
+    if (!c->IsEnabled()) return false;
+  }
+  return control.IsShown();
+}
+
 }  // namespace
 
 PaintManager::PaintManager() = default;
@@ -211,13 +219,8 @@ void PaintManager::OnMouseUp(int x, int y) {
   if (!pressed) return;
   pressed->Invalidate();
   if (HitTest(x, y) == pressed) {
-    auto* label = As<Label>(pressed);
-    const int link = label ? label->LinkAt(x, y) : -1;
-    if (link >= 0) {
-      label->ActivateLink(link);
-    } else {
-      pressed->Activate();
-    }
+    const auto* label = As<Label>(pressed);
+    Click(*pressed, label ? label->LinkAt(x, y) : -1);
   }
   // The handlers may have changed the tree; look again.
   if (!drop_down_.IsOpen()) SetHot(HitTest(x, y), x, y);
@@ -319,6 +322,25 @@ bool PaintManager::OnDropDownKey(unsigned key) {
     default:
       return true;  // the list is modal while open
   }
+}
+
+bool PaintManager::Click(Control& control, int link) {
+  if (!input_enabled_ || !TakesInput(control)) return false;
+  auto* label = As<Label>(&control);
+  if (label && link >= 0) {
+    label->ActivateLink(link);
+  } else {
+    control.Activate();
+  }
+  return true;
+}
+
+bool PaintManager::PickItem(Combo& combo, int item) {
+  const Control* row = combo.GetItemAt(item);
+  if (!input_enabled_ || !row || !row->IsVisible() || !TakesInput(combo)) return false;
+  CloseDropDown();
+  combo.SelectItem(item);
+  return true;
 }
 
 void PaintManager::ShowDropDown(Combo& combo) {

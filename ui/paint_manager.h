@@ -106,6 +106,13 @@ class PaintManager {
   bool OnTextInput(std::wstring_view text);
   // Whether typed text has a taker (the host then runs its input method).
   bool WantsTextInput() const;
+  // A click on `control` (on link `link` of its markup when >= 0) as the
+  // mouse makes one: a "link" notification, else Activate(). false, and
+  // nothing happens, while input is off or the control is hidden or disabled.
+  bool Click(Control& control, int link = -1);
+  // Selects item `item` of `combo` as a click on its row in the drop-down
+  // does, closing the drop-down; false as for Click(), or for a hidden item.
+  bool PickItem(Combo& combo, int item);
 
   void ShowDropDown(Combo& combo);
   const ComboDropDown& GetDropDown() const { return drop_down_; }

@@ -22,6 +22,12 @@ struct Rect {
     return Rect{left + inset.left, top + inset.top, right - inset.right,
                 bottom - inset.bottom};
   }
+  // The part this rectangle shares with `other` (empty when none).
+  Rect Intersected(const Rect& other) const {
+    return Rect{left > other.left ? left : other.left, top > other.top ? top : other.top,
+                right < other.right ? right : other.right,
+                bottom < other.bottom ? bottom : other.bottom};
+  }
   bool operator==(const Rect&) const = default;
 };
 

@@ -2,9 +2,10 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+
 #include "ui/paint_manager.h"
 #include "ui/pango_font.h"
-#include "platform/utf8.h"
 
 namespace ui {
 namespace {
@@ -57,16 +58,10 @@ TextLayout::TextLayout(const PaintManager& manager, std::wstring_view text,
   pango_layout_set_font_description(layout_, desc);
   pango_font_description_free(desc);
 
-  PangoAttrList* attrs = nullptr;
-  if (style.show_html) {
-    markup_ = ParseMarkup(text);
-    const WindowAttributes& window = manager.GetWindowAttributes();
-    attrs = CreatePangoAttributes(markup_, manager.GetFonts(), window.link_color,
-                                  window.link_hover_color, hot_link);
-  } else {
-    markup_.text = platform::ToUtf8(text);
-    attrs = pango_attr_list_new();
-  }
+  markup_ = DisplayedText(text, style.show_html);
+  const WindowAttributes& window = manager.GetWindowAttributes();
+  PangoAttrList* attrs = CreatePangoAttributes(markup_, manager.GetFonts(), window.link_color,
+                                               window.link_hover_color, hot_link);
   if (font.underline) {
     pango_attr_list_insert_before(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   }
@@ -142,6 +137,25 @@ int TextLayout::IndexAt(int x, int y) const {
   const char* p = text + index;
   for (; trailing > 0 && *p; --trailing) p = g_utf8_next_char(p);
   return static_cast<int>(p - text);
+}
+
+Rect TextLayout::LinkRect(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= markup_.links.size()) return {};
+  const MarkupText::Link& link = markup_.links[static_cast<size_t>(index)];
+  Rect area;
+  // Glyph by glyph: a link may wrap onto the next line.
+  for (size_t i = link.start; i < link.end;
+       i = static_cast<size_t>(g_utf8_next_char(markup_.text.c_str() + i) - markup_.text.c_str())) {
+    PangoRectangle glyph;
+    pango_layout_index_to_pos(layout_, static_cast<int>(i), &glyph);
+    pango_extents_to_pixels(&glyph, nullptr);
+    const Rect box{x_ + glyph.x, y_ + glyph.y, x_ + glyph.x + glyph.width,
+                   y_ + glyph.y + glyph.height};
+    area = area.IsEmpty() ? box
+                          : Rect{std::min(area.left, box.left), std::min(area.top, box.top),
+                                 std::max(area.right, box.right), std::max(area.bottom, box.bottom)};
+  }
+  return area.Intersected(box_);
 }
 
 }  // namespace ui

@@ -34,6 +34,8 @@ class TextLayout {
   Rect CaretRect(int index) const;
   // The byte index of the character boundary nearest a point.
   int IndexAt(int x, int y) const;
+  // Where link `index` is drawn, within the box; empty when there is no such link.
+  Rect LinkRect(int index) const;
 
  private:
   MarkupText markup_;

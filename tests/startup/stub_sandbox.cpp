@@ -95,7 +95,8 @@ std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
   std::vector<std::string> argv = runAs_;
   argv.push_back(stub.string());
   argv.insert(argv.end(), args.begin(), args.end());
-  std::map<std::string, std::string> environment{
+  std::map<std::string, std::string> environment = env;
+  environment.insert({
       {"DISPLAY", display_},
       {"TMPDIR", tmp_.string()},
       {"HOME", home().string()},
@@ -105,8 +106,7 @@ std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
       {"LC_ALL", ""},
       {"GDK_BACKEND", "x11"},
       {"NO_AT_BRIDGE", "1"},
-  };
-  for (const auto& [name, value] : env) environment[name] = value;
+  });
   return std::make_unique<ChildProcess>(argv, environment);
 }
 

@@ -42,7 +42,7 @@ class StubSandbox {
   // removes the section).
   std::filesystem::path MakeStubWithSection(const std::string* bytes, const std::string& name);
 
-  // Runs `stub` in the sandbox's environment, with `env` added or replacing.
+  // `env` adds to (or replaces in) the sandbox's environment.
   std::unique_ptr<ChildProcess> Start(const std::filesystem::path& stub,
                                       const std::vector<std::string>& args = {},
                                       const std::map<std::string, std::string>& env = {}) const;

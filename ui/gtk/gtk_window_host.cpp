@@ -1,6 +1,8 @@
 #include "ui/gtk/gtk_window_host.h"
 
 #include "ui/cairo_shapes.h"
+#include "ui/gtk/accessible_tree.h"
+#include "ui/gtk/skin_canvas.h"
 #include "ui/keys.h"
 #include "ui/paint_manager.h"
 #include "platform/utf8.h"
@@ -70,18 +72,26 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
     : delegate_(delegate),
       manager_(manager),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      area_(gtk_drawing_area_new()),
-      im_(gtk_im_multicontext_new()) {
+      area_(NewSkinCanvas()),
+      im_(gtk_im_multicontext_new()),
+      accessibility_(std::make_unique<AccessibleTree>(manager, area_)) {
   g_object_set_data(G_OBJECT(window_), kHostKey, this);
   gtk_widget_set_name(window_, platform::ToUtf8(class_name).c_str());
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
-  if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(owner->window_));
   gtk_widget_add_events(area_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                    GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK |
                                    GDK_SCROLL_MASK);
   gtk_container_add(GTK_CONTAINER(window_), area_);
+  if (owner) {
+    gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(owner->window_));
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+    atk_object_set_role(gtk_widget_get_accessible(window_), ATK_ROLE_DIALOG);
+    // A dialog is described by its texts, which must be there when it maps:
+    // its controls are described from the start.
+    gtk_widget_get_accessible(area_);
+  }
   ResizeClient(client.width, client.height);
 
   g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
@@ -103,6 +113,7 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
 }
 
 GtkWindowHost::~GtkWindowHost() {
+  accessibility_.reset();
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(im_, this);
@@ -125,6 +136,8 @@ void GtkWindowHost::Show(bool show, bool take_focus) {
     return;
   }
   gtk_window_set_focus_on_map(GTK_WINDOW(window_), take_focus);
+  // Readers hear of the window as it is when it maps.
+  accessibility_->Refresh();
   gtk_widget_show_all(window_);
   if (take_focus) gtk_window_present(GTK_WINDOW(window_));
 }
@@ -174,6 +187,8 @@ void GtkWindowHost::ResizeClient(int width, int height) {
 
 void GtkWindowHost::Invalidate(const Rect& rect) {
   gtk_widget_queue_draw_area(area_, rect.left, rect.top, rect.Width(), rect.Height());
+  // Whatever a reader is told is drawn: what was not repainted did not change.
+  accessibility_->Invalidate();
 }
 
 void GtkWindowHost::UpdateCursor(int x, int y) {

@@ -3,13 +3,18 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "ui/native_window.h"
 
 namespace ui {
 
+class AccessibleTree;
+
 // An undecorated GtkWindow showing a PaintManager: drawing, mouse input,
 // keys and typed text, dragging by the caption, closing through the
-// delegate and the rounded shape of `roundcorner`.
+// delegate, the rounded shape of `roundcorner` and the controls told to
+// screen readers. A window with an owner is a dialog, one without a frame.
 class GtkWindowHost : public NativeWindow {
  public:
   GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindowHost* owner,
@@ -57,6 +62,7 @@ class GtkWindowHost : public NativeWindow {
   GtkWidget* area_;
   // Composes typed text (dead keys, CJK input methods) for the focused field.
   GtkIMContext* im_;
+  std::unique_ptr<AccessibleTree> accessibility_;
   bool hand_cursor_ = false;
   // The size asked for: GTK reports a window's real size only once it is
   // mapped, and centring happens before that.
