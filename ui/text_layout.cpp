@@ -124,4 +124,19 @@ int TextLayout::LinkAt(int x, int y) const {
   return -1;
 }
 
+Size TextLayout::GetSize() const {
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+  return Size{logical.width, logical.height};
+}
+
+int TextLayout::UnknownGlyphCount() const { return pango_layout_get_unknown_glyphs_count(layout_); }
+
+bool TextLayout::Overflows() const {
+  if (markup_.text.empty()) return false;
+  if (pango_layout_is_ellipsized(layout_)) return true;
+  const Size size = GetSize();
+  return size.width > box_.Width() || size.height > box_.Height();
+}
+
 }  // namespace ui
