@@ -3,8 +3,7 @@
 // the settings pane opened below it. Both are written as PNGs for a person
 // to look at; the test fails on a character no font draws, a text that
 // does not fit its box and a placeholder left in a shown text. The suite
-// closes GTK's display when it ends, so it is linked last and nothing after
-// it may use GTK.
+// closes GTK's display when it ends, so it has a program of its own.
 #include <gtk/gtk.h>
 
 #include <filesystem>
