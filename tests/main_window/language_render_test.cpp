@@ -77,12 +77,14 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
   ASSERT_NE(combo, nullptr);
   for (int index = 0; index < kLanguageCount; ++index) {
     SCOPED_TRACE(LanguageEventName(index));
-    if (!LanguageDocument(index).IsBuilt()) {
+    const LanguageDocument file(index);
+    if (!file.IsBuilt()) {
       ADD_FAILURE() << LanguageFilePath(index) << " does not build";
       continue;
     }
     ASSERT_TRUE(combo->SelectItem(index));
     ASSERT_EQ(window_.languageIndex(), index);
+    ASSERT_EQ(Find(L"install_btn")->GetText(), file.Text(L"install_page", L"install_btn"));
     ASSERT_EQ(WindowHeight(), 360);
     RenderAndCheck(index, "settings");
 
