@@ -27,6 +27,12 @@ std::wstring Combo::GetText() const {
   return item ? item->GetText() : std::wstring();
 }
 
+Rect Combo::GetTextRect() const {
+  Rect text = GetPos().Deflated(GetTextStyle().padding);
+  if (GetBkImage().empty()) text.right -= kArrowWidth;
+  return text;
+}
+
 void Combo::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "selectedid") {
     selected_ = ParseInt(value).value_or(selected_);

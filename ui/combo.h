@@ -9,6 +9,9 @@ namespace ui {
 // combo's box but listed by the window's drop-down when the combo is clicked.
 class Combo : public Container {
  public:
+  // The arrow drawn at the right end when the skin's image brings none.
+  static constexpr int kArrowWidth = 18;
+
   Combo();
 
   // -1 when nothing (or no existing item) is selected.
@@ -19,6 +22,8 @@ class Combo : public Container {
   bool SelectItem(int index, bool take_focus = false);
   // The selected item's text.
   std::wstring GetText() const override;
+  // Where that text goes: the area minus the text padding and the arrow.
+  Rect GetTextRect() const;
 
   void SetAttribute(std::string_view name, std::string_view value) override;
   Control* FindControlAt(int x, int y) override;

@@ -25,7 +25,6 @@ constexpr Color kFieldBorderColor = 0xFFA0A0A0;
 constexpr Color kHotRowColor = 0xFFCCE4F7;
 constexpr Color kScrollThumbColor = 0x66000000;
 constexpr Color kFocusRingColor = 0xCC1F2937;
-constexpr int kArrowWidth = 18;
 constexpr int kScrollThumbWidth = 6;
 constexpr int kScrollThumbMinLength = 20;
 
@@ -179,16 +178,12 @@ void PaintScrollThumb(cairo_t* cr, const Rect& box, int pos, int range) {
 
 void PaintCombo(cairo_t* cr, const PaintManager& m, const Combo& combo) {
   PaintFieldBox(cr, combo);
+  DrawText(cr, m, combo, combo.GetText(), combo.GetTextStyle(), combo.GetTextRect(),
+           TextColorOf(combo));
+  // The skin's image brings its own arrow.
+  if (!combo.GetBkImage().empty()) return;
   const Rect box = combo.GetPos();
-  Rect text = box.Deflated(combo.GetTextStyle().padding);
-  if (!combo.GetBkImage().empty()) {
-    // The skin's image brings its own arrow.
-    DrawText(cr, m, combo, combo.GetText(), combo.GetTextStyle(), text, TextColorOf(combo));
-    return;
-  }
-  text.right -= kArrowWidth;
-  DrawText(cr, m, combo, combo.GetText(), combo.GetTextStyle(), text, TextColorOf(combo));
-  const double cx = box.right - kArrowWidth / 2.0;
+  const double cx = box.right - Combo::kArrowWidth / 2.0;
   const double cy = (box.top + box.bottom) / 2.0;
   SetColor(cr, TextColorOf(combo));
   cairo_move_to(cr, cx - 4, cy - 2);

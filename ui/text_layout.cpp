@@ -21,13 +21,21 @@ PangoContext* SharedContext() {
   return holder.context;
 }
 
-PangoAlignment ToPango(HorizontalAlign align) {
+// Pango swaps left and right for a paragraph written right to left; the
+// layout's alignment is meant for every script, so it is swapped back.
+PangoAlignment ToPango(HorizontalAlign align, bool right_to_left) {
   switch (align) {
     case HorizontalAlign::kCenter: return PANGO_ALIGN_CENTER;
-    case HorizontalAlign::kRight: return PANGO_ALIGN_RIGHT;
+    case HorizontalAlign::kRight: return right_to_left ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
     case HorizontalAlign::kLeft: break;
   }
-  return PANGO_ALIGN_LEFT;
+  return right_to_left ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+}
+
+// The first paragraph's direction, from its first strong character.
+bool StartsRightToLeft(PangoLayout* layout) {
+  const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  return line && line->resolved_dir == PANGO_DIRECTION_RTL;
 }
 
 int HorizontalOffset(HorizontalAlign align, int free_space) {
@@ -69,7 +77,6 @@ TextLayout::TextLayout(const PaintManager& manager, std::wstring_view text,
   pango_layout_set_attributes(layout_, attrs);
   pango_attr_list_unref(attrs);
 
-  pango_layout_set_alignment(layout_, ToPango(style.halign));
   const bool fills_width = style.multiline || style.end_ellipsis;
   if (fills_width) pango_layout_set_width(layout_, box.Width() * PANGO_SCALE);
   if (style.multiline) {
@@ -77,6 +84,7 @@ TextLayout::TextLayout(const PaintManager& manager, std::wstring_view text,
   } else if (style.end_ellipsis) {
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
   }
+  pango_layout_set_alignment(layout_, ToPango(style.halign, StartsRightToLeft(layout_)));
 
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout_, nullptr, &logical);
@@ -156,6 +164,21 @@ Rect TextLayout::LinkRect(int index) const {
                                  std::max(area.right, box.right), std::max(area.bottom, box.bottom)};
   }
   return area.Intersected(box_);
+}
+
+Size TextLayout::GetSize() const {
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+  return Size{logical.width, logical.height};
+}
+
+int TextLayout::UnknownGlyphCount() const { return pango_layout_get_unknown_glyphs_count(layout_); }
+
+bool TextLayout::Overflows() const {
+  if (markup_.text.empty()) return false;
+  if (pango_layout_is_ellipsized(layout_)) return true;
+  const Size size = GetSize();
+  return size.width > box_.Width() || size.height > box_.Height();
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/color.h"
 #include "ui/markup.h"
 #include "ui/rect.h"
+#include "ui/size.h"
 #include "ui/text_style.h"
 
 typedef struct _PangoLayout PangoLayout;
@@ -36,6 +37,16 @@ class TextLayout {
   int IndexAt(int x, int y) const;
   // Where link `index` is drawn, within the box; empty when there is no such link.
   Rect LinkRect(int index) const;
+
+  // The box the text is laid out in.
+  const Rect& GetBox() const { return box_; }
+  // The laid-out text's logical size, in pixels.
+  Size GetSize() const;
+  // Characters no font has a glyph for: they are drawn as boxes.
+  int UnknownGlyphCount() const;
+  // The text needs more room than its box: it is cut off at the box's edge,
+  // or shortened by its ellipsis.
+  bool Overflows() const;
 
  private:
   MarkupText markup_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "layout_document.h"
+#include "language_texts.h"
 
 namespace skintest {
 namespace {
@@ -97,24 +97,19 @@ const std::vector<std::string> kFreeMessageNames{
 class EnglishLanguage : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(document_.Ok()) << document_.Error();
-    ASSERT_STREQ(document_.Root()->Name(), "VerticalLayout");
-    const std::vector<const tinyxml2::XMLElement*> top = Children(document_.Root());
-    ASSERT_EQ(top.size(), 1u);
-    ASSERT_STREQ(top[0]->Name(), "VerticalLayout");
-    for (const tinyxml2::XMLElement* page : Children(top[0])) {
-      ASSERT_STREQ(page->Name(), "VerticalLayout");
-      std::map<std::string, std::string>& texts = pages_[Attribute(page, "name")];
-      for (const tinyxml2::XMLElement* label : Children(page)) {
-        EXPECT_STREQ(label->Name(), "Label");
-        const std::string name = Attribute(label, "name");
-        EXPECT_TRUE(texts.emplace(name, Attribute(label, "text")).second) << name << " twice";
+    std::string error;
+    const std::vector<LanguagePage> pages =
+        ReadLanguagePages("language/language_english.xml", error);
+    ASSERT_TRUE(error.empty()) << error;
+    for (const LanguagePage& page : pages) {
+      std::map<std::string, std::string>& texts = pages_[page.name];
+      for (const auto& [name, text] : page.texts) {
+        EXPECT_TRUE(texts.emplace(name, text).second) << name << " twice";
         ++occurrences_[name];
       }
     }
   }
 
-  LayoutDocument document_{"language/language_english.xml"};
   std::map<std::string, std::map<std::string, std::string>> pages_;
   std::map<std::string, int> occurrences_;
 };

@@ -20,6 +20,10 @@ void Collect(const tinyxml2::XMLElement* element, const std::string& name,
 
 LayoutDocument::LayoutDocument(const std::string& relative) {
   const std::string text = ReadSkinFile(relative);
+  if (text.empty()) {
+    error_ = relative + ": missing or empty";
+    return;
+  }
   if (document_.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
     error_ = relative + ": " + document_.ErrorStr();
     return;
