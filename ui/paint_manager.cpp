@@ -49,6 +49,12 @@ const Font& PaintManager::GetFont(int id) const {
   return it == fonts_.end() ? kFallback : it->second;
 }
 
+void PaintManager::SetTextLanguage(std::string tag) {
+  if (tag == text_language_) return;
+  text_language_ = std::move(tag);
+  NeedUpdate();
+}
+
 void PaintManager::SetDefaultAttribute(const std::wstring& name, std::wstring value) {
   defaults_[name] = std::move(value);
 }

@@ -39,6 +39,11 @@ class PaintManager {
   // Font `id`; the default font when there is no such entry.
   const Font& GetFont(int id) const;
   const FontTable& GetFonts() const { return fonts_; }
+  // The language of the window's texts (a BCP 47 tag such as "zh-CN"):
+  // fonts are chosen for it, so Han characters take that language's forms
+  // whatever the desktop's locale. Empty: the locale decides.
+  void SetTextLanguage(std::string tag);
+  const std::string& GetTextLanguage() const { return text_language_; }
   // `<Default>` styles by name; empty when there is none.
   void SetDefaultAttribute(const std::wstring& name, std::wstring value);
   std::wstring GetDefaultAttribute(const std::wstring& name) const;
@@ -130,6 +135,7 @@ class PaintManager {
   WindowAttributes attributes_;
   FontTable fonts_;
   int default_font_ = -1;
+  std::string text_language_;
   std::map<std::wstring, std::wstring> defaults_;
   std::shared_ptr<Package> package_;
   std::string resource_folder_;

@@ -73,6 +73,10 @@ TextLayout::TextLayout(const PaintManager& manager, std::wstring_view text,
   if (font.underline) {
     pango_attr_list_insert_before(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   }
+  if (!manager.GetTextLanguage().empty()) {
+    pango_attr_list_insert_before(
+        attrs, pango_attr_language_new(pango_language_from_string(manager.GetTextLanguage().c_str())));
+  }
   pango_layout_set_text(layout_, markup_.text.c_str(), static_cast<int>(markup_.text.size()));
   pango_layout_set_attributes(layout_, attrs);
   pango_attr_list_unref(attrs);

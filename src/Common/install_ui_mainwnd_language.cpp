@@ -65,6 +65,7 @@ void InstallUIMainWnd::ApplyLanguage() {
     if (licenseTextLayout_) licenseTextLayout_->SetFixedHeight(LicensePaneHeight(index, siteId_));
   }
 
+  pm.SetTextLanguage(TextLanguageTag(index));
   const LanguageDocument file(index);
   auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"));
   if (!page) {

@@ -9,26 +9,26 @@
 namespace {
 
 constexpr std::array<LanguageInfo, 20> kLanguages{{
-    {L" English", "English", L"language_english.xml", L"license_english", 1540},
-    {L" 日本語", "Japanese", L"language_japanese.xml", L"license_japanese", 1490},
-    {L" 简体中文", "Chinese", L"language_chinese.xml", L"license_chinese", 1265},
-    {L" Español", "Spanish", L"language_spanish.xml", L"license_spanish", 1610},
-    {L" Deutsch", "German", L"language_german.xml", L"license_german", 1655},
-    {L" Français", "French", L"language_french.xml", L"license_french", 1580},
-    {L" Русский", "Russian", L"language_russian.xml", L"license_russian", 1615},
-    {L" Português", "Portuguese", L"language_portuguese.xml", L"license_portuguese", 1465},
-    {L" العربية", "Arabic", L"language_arabic.xml", L"license_arabic", 1365},
-    {L" Italiano", "Italiano", L"language_italiano.xml", L"license_italiano", 1515},
-    {L" 繁體中文", "ChineseTrad", L"language_chinesetrad.xml", L"license_chinesetrad", 1265},
-    {L" 한국어", "Korean", L"language_korean.xml", L"license_korean", 1345},
-    {L" Nederlands", "Nederlands", L"language_nederland.xml", L"license_nederlands", 1655},
-    {L" Bahasa Indonesia", "Indonesian", L"language_indonesian.xml", L"license_indonesian", 1540},
-    {L" Türkçe", "Turkish", L"language_turkish.xml", L"license_turkish", 1540},
-    {L" हिंदी", "Hindi", L"language_hindi.xml", L"license_hindi", 1540},
-    {L" ภาษาไทย", "Thai", L"language_thai.xml", L"license_thai", 1345},
-    {L" Bahasa Melayu", "Malay", L"language_malay.xml", L"license_malay", 1580},
-    {L" Svenska", "Swedish", L"language_swedish.xml", L"license_swedish", 1580},
-    {L" Čeština", "Czech", L"language_czech.xml", L"license_czech", 1580},
+    {L" English", "English", L"language_english.xml", L"license_english", 1540, "en"},
+    {L" 日本語", "Japanese", L"language_japanese.xml", L"license_japanese", 1490, "ja"},
+    {L" 简体中文", "Chinese", L"language_chinese.xml", L"license_chinese", 1265, "zh-CN"},
+    {L" Español", "Spanish", L"language_spanish.xml", L"license_spanish", 1610, "es"},
+    {L" Deutsch", "German", L"language_german.xml", L"license_german", 1655, "de"},
+    {L" Français", "French", L"language_french.xml", L"license_french", 1580, "fr"},
+    {L" Русский", "Russian", L"language_russian.xml", L"license_russian", 1615, "ru"},
+    {L" Português", "Portuguese", L"language_portuguese.xml", L"license_portuguese", 1465, "pt-BR"},
+    {L" العربية", "Arabic", L"language_arabic.xml", L"license_arabic", 1365, "ar"},
+    {L" Italiano", "Italiano", L"language_italiano.xml", L"license_italiano", 1515, "it"},
+    {L" 繁體中文", "ChineseTrad", L"language_chinesetrad.xml", L"license_chinesetrad", 1265, "zh-TW"},
+    {L" 한국어", "Korean", L"language_korean.xml", L"license_korean", 1345, "ko"},
+    {L" Nederlands", "Nederlands", L"language_nederland.xml", L"license_nederlands", 1655, "nl"},
+    {L" Bahasa Indonesia", "Indonesian", L"language_indonesian.xml", L"license_indonesian", 1540, "id"},
+    {L" Türkçe", "Turkish", L"language_turkish.xml", L"license_turkish", 1540, "tr"},
+    {L" हिंदी", "Hindi", L"language_hindi.xml", L"license_hindi", 1540, "hi"},
+    {L" ภาษาไทย", "Thai", L"language_thai.xml", L"license_thai", 1345, "th"},
+    {L" Bahasa Melayu", "Malay", L"language_malay.xml", L"license_malay", 1580, "ms"},
+    {L" Svenska", "Swedish", L"language_swedish.xml", L"license_swedish", 1580, "sv"},
+    {L" Čeština", "Czech", L"language_czech.xml", L"license_czech", 1580, "cs"},
 }};
 
 constexpr const wchar_t* kInstallPageNames[] = {
@@ -75,6 +75,11 @@ int LicensePaneHeight(int index, int siteId) {
     return kLongChineseLicenseHeight;
   }
   return info->licensePaneHeight;
+}
+
+std::string TextLanguageTag(int index) {
+  const LanguageInfo* info = FindLanguageInfo(index);
+  return info ? info->textLanguage : "en";
 }
 
 std::span<const wchar_t* const> LanguageTextNames(const std::wstring& page) {

@@ -12,6 +12,7 @@ struct LanguageInfo {
   const wchar_t* fileName;        // below "language/"
   const wchar_t* licenseControl;  // rich edit holding the licence text
   int licensePaneHeight;          // of license_text_layout
+  const char* textLanguage;       // BCP 47 tag: picks the glyph forms (Chinese, Japanese)
 };
 
 // The row of `index`; nullptr outside 0..19.
@@ -23,6 +24,9 @@ std::string LanguageEventName(int index);
 int LicensePaneHeight(int index, int siteId);
 // "language/" + the file name; empty outside 0..19.
 std::string LanguageFilePath(int index);
+
+// The BCP 47 tag of the language's texts; "en" outside 0..19.
+std::string TextLanguageTag(int index);
 
 // The names of the texts every language file carries on `page`
 // ("install_page" or "message_page"); empty for any other page.

@@ -6,6 +6,7 @@
 
 #include "Common/install_messages.h"
 #include "Common/language_document.h"
+#include "Common/language_file.h"
 #include "system/settings_file.h"
 #include "ui/control.h"
 #include "ui/keys.h"
@@ -128,6 +129,7 @@ void MessageBoxWnd::FillTexts() {
   if (iconImage_ && keys.icon) iconImage_->SetBkImage(keys.icon);
   if (btnNo_) btnNo_->SetVisible(keys.no != nullptr);
 
+  GetPaintManager().SetTextLanguage(TextLanguageTag(languageIndex_));
   const LanguageDocument language(languageIndex_);
   if (!language.IsBuilt()) return;  // the layout's own texts stay
   const auto text = [&language](const wchar_t* key) {

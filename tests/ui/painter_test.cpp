@@ -151,6 +151,29 @@ TEST_F(PainterTest, TextAndMissingImages) {
   EXPECT_EQ(image.At(0, 90), kWhite) << "rounded corner";
 }
 
+// Han characters drawn in Simplified Chinese take other forms than in
+// Japanese: the window's text language chooses, not the desktop's locale.
+TEST_F(PainterTest, TextLanguageChoosesTheGlyphForms) {
+  Load(R"(<VerticalLayout bkcolor="#FFFFFFFF">
+            <Label height="40" text="骨直写角" textcolor="#FF000000" font="0"/>
+          </VerticalLayout>)");
+  manager_.AddFont(0, ui::Font{L"Sans", 24});
+  manager_.SetClientSize(120, 40);
+  auto render = [this](const char* tag) {
+    manager_.SetTextLanguage(tag);
+    const Image image(manager_);
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 120; ++x) pixels.push_back(image.At(x, y));
+    }
+    return pixels;
+  };
+  const std::vector<Pixel> simplified = render("zh-CN");
+  EXPECT_NE(simplified, render("ja"));
+  EXPECT_NE(simplified, render("zh-TW"));
+  EXPECT_EQ(simplified, render("zh-CN"));
+}
+
 TEST(ImageCacheTest, DecodesImagesAndRefusesGarbageAndGiants) {
   cairo_surface_t* ok = ui::ImageCache::Decode(ui_test::MakeStripPng({0xFF00FF00}, 3, 2));
   ASSERT_NE(ok, nullptr);
