@@ -21,6 +21,7 @@
 #include "system/time_stamp.h"
 #include "system/url_rules.h"
 #include "telemetry/SingleUserLog.h"
+#include "ui/font_warm_up.h"
 #include "ui/check_box.h"
 #include "ui/combo.h"
 #include "ui/message_loop.h"
@@ -81,6 +82,7 @@ void InstallUIMainWnd::InitWindow() {
   SelectInitialLanguage(GetDefaultLanguageIndex());
   ApplyLanguage();
   SetWindowCollapsed(true);
+  StartFontWarmUp();
   CSingleUserLog::GetInstance().AddUserLog(
       "Other", "ClickToShowTime",
       std::to_string(static_cast<int>(platform::Facts().TickCount() - initTick_)).c_str());

@@ -11,6 +11,7 @@
 #include "platform/utf8.h"
 #include "ui/combo.h"
 #include "ui/container.h"
+#include "ui/font_warm_up.h"
 
 namespace {
 
@@ -96,6 +97,15 @@ void InstallUIMainWnd::ApplyLanguage() {
   if (spaceNeed_) spaceNeed_->SetText(FormatTextTemplate(installSpaceTemplate_, LabelText(L"ProductSize")));
   if (installSetting_) installSetting_->SetVisible(true);
   if (licenseLink_) licenseLink_->SetVisible(true);
+}
+
+void InstallUIMainWnd::StartFontWarmUp() {
+  if (IsHeadless()) return;
+  std::vector<ui::FontWarmUp::Sample> samples;
+  for (int i = 0; const LanguageInfo* info = FindLanguageInfo(i); ++i) {
+    samples.emplace_back(platform::ToUtf8(info->comboText), info->textLanguage);
+  }
+  fontWarmUp_ = std::make_unique<ui::FontWarmUp>(GetPaintManager().GetFonts(), std::move(samples));
 }
 
 void InstallUIMainWnd::StartSlideShow() {}
