@@ -2,30 +2,23 @@
 #define UI_FONT_WARM_UP_H_
 
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "ui/font.h"
-
 namespace ui {
 
-// Lays out sample texts in every font of a window's table on a thread of its
-// own, so that the first use of a script on the UI thread (a change of
-// language) finds fontconfig's matches made and the font files read,
-// instead of waiting a few frames for them. Joined when destroyed.
-class FontWarmUp {
- public:
-  // A sample is a UTF-8 text and its language (a BCP 47 tag).
-  using Sample = std::pair<std::string, std::string>;
-  FontWarmUp(FontTable fonts, std::vector<Sample> samples);
-  FontWarmUp(const FontWarmUp&) = delete;
-  FontWarmUp& operator=(const FontWarmUp&) = delete;
-  ~FontWarmUp();
+class PaintManager;
 
- private:
-  std::thread thread_;
-};
+// A text with inline markup and its language (a BCP 47 tag).
+using FontSample = std::pair<std::wstring, std::string>;
+
+// Draws each sample off screen in every font the window's controls and the
+// sample's markup use, one font and sample per turn of the UI loop, so that
+// the first use of a language later (a change of language) finds pango's
+// fonts for it chosen and loaded and its glyphs rasterised, instead of
+// spending several frames on it. Input is handled between the turns. UI
+// thread only; nothing of `manager` is kept.
+void WarmUpFonts(const PaintManager& manager, const std::vector<FontSample>& samples);
 
 }  // namespace ui
 

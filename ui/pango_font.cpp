@@ -1,6 +1,6 @@
 #include "ui/pango_font.h"
 
-#include <pango/pango.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 
@@ -19,6 +19,15 @@ PangoFontDescription* CreateFontDescription(const Font& font) {
   pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return desc;
+}
+
+PangoContext* ThreadPangoContext() {
+  struct Holder {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    ~Holder() { g_object_unref(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
 }
 
 }  // namespace ui

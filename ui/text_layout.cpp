@@ -10,17 +10,6 @@
 namespace ui {
 namespace {
 
-// Layouts are measured the same way on and off screen: one context per
-// thread from the default cairo font map.
-PangoContext* SharedContext() {
-  struct Holder {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    ~Holder() { g_object_unref(context); }
-  };
-  thread_local Holder holder;
-  return holder.context;
-}
-
 // Pango swaps left and right for a paragraph written right to left; the
 // layout's alignment is meant for every script, so it is swapped back.
 PangoAlignment ToPango(HorizontalAlign align, bool right_to_left) {
@@ -60,7 +49,7 @@ int VerticalOffset(VerticalAlign align, int free_space) {
 
 TextLayout::TextLayout(const PaintManager& manager, std::wstring_view text,
                        const TextStyle& style, const Rect& box, int hot_link)
-    : layout_(pango_layout_new(SharedContext())), box_(box) {
+    : layout_(pango_layout_new(ThreadPangoContext())), box_(box) {
   const Font& font = manager.GetFont(style.font);
   PangoFontDescription* desc = CreateFontDescription(font);
   pango_layout_set_font_description(layout_, desc);

@@ -21,7 +21,6 @@
 #include "system/time_stamp.h"
 #include "system/url_rules.h"
 #include "telemetry/SingleUserLog.h"
-#include "ui/font_warm_up.h"
 #include "ui/check_box.h"
 #include "ui/combo.h"
 #include "ui/message_loop.h"

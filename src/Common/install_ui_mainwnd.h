@@ -31,7 +31,6 @@ struct ErrorReportContext;
 }
 namespace ui {
 class Control;
-class FontWarmUp;
 class TabLayout;
 class Combo;
 class Option;
@@ -57,7 +56,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // else the desktop, plus the package name; created with its parents.
   int MakeDownloadDirectory(std::wstring& directory, std::wstring& softwareName);
   void SetWindowCollapsed(bool collapsed);
-  // On screen, every language's fonts are readied in the background.
+  // On screen, every language's fonts are readied while the first page shows.
   void StartFontWarmUp();
   // The temporary folder + package name + "/", created with its parents;
   // true when it is a private directory of this user afterwards.
@@ -309,8 +308,6 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // An attempt runs on the flow thread (from BeginInstallTask to its end).
   std::atomic<bool> flowRunning_ = false;
   std::unique_ptr<platform::TaskbarProgress> taskbar_;
-  // Readies every language's fonts while the user reads the first page.
-  std::unique_ptr<ui::FontWarmUp> fontWarmUp_;
   std::atomic<bool> abandonQuery_ = false;
   // Keeps the background query and the install flow's own query from
   // writing the configuration record at the same time.

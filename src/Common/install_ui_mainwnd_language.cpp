@@ -101,11 +101,17 @@ void InstallUIMainWnd::ApplyLanguage() {
 
 void InstallUIMainWnd::StartFontWarmUp() {
   if (IsHeadless()) return;
-  std::vector<ui::FontWarmUp::Sample> samples;
+  // Every text of the install page: what a change of language will draw.
+  std::vector<ui::FontSample> samples;
   for (int i = 0; const LanguageInfo* info = FindLanguageInfo(i); ++i) {
-    samples.emplace_back(platform::ToUtf8(info->comboText), info->textLanguage);
+    std::wstring text = info->comboText;
+    const LanguageDocument file(i);
+    if (auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"))) {
+      for (int item = 0; item < page->GetCount(); ++item) text += page->GetItemAt(item)->GetText();
+    }
+    samples.emplace_back(std::move(text), info->textLanguage);
   }
-  fontWarmUp_ = std::make_unique<ui::FontWarmUp>(GetPaintManager().GetFonts(), std::move(samples));
+  ui::WarmUpFonts(GetPaintManager(), samples);
 }
 
 void InstallUIMainWnd::StartSlideShow() {}
