@@ -66,6 +66,7 @@ bool WindowBase::CreateWindow(WindowBase* owner, const std::wstring& title, int 
   owner_liveness_ = owner ? owner->CurrentLiveness() : nullptr;
   native_ = CreateNativeWindow(headless, *this, manager_, owner ? owner->native_.get() : nullptr,
                                GetWindowClassName(), size);
+  title_ = title;
   native_->SetTitle(title);
   native_->Move(x, y);
   manager_.SetInvalidateCallback([this](Rect rect) { native_->Invalidate(rect); });
@@ -177,6 +178,10 @@ bool WindowBase::KillTimer(unsigned id) {
 bool WindowBase::IsWindow() const {
   const std::shared_ptr<Liveness> liveness = CurrentLiveness();
   return liveness && liveness->alive;
+}
+
+void WindowBase::SetAccessibleName(const std::wstring& name) {
+  if (native_) native_->SetAccessibleName(name);
 }
 
 bool WindowBase::IsHeadless() const { return native_ && native_->IsHeadless(); }

@@ -32,6 +32,10 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   // sends "windowinit" and calls InitWindow(). false when the skin cannot be
   // built or the window already exists.
   bool Create(WindowBase* owner, const std::wstring& title, int x, int y, int width, int height);
+  // The title given at creation.
+  const std::wstring& GetTitle() const { return title_; }
+  // What screen readers call the window instead of its title.
+  void SetAccessibleName(const std::wstring& name);
   // The same, never with a native window.
   bool CreateHeadless();
 
@@ -132,6 +136,7 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
 
   PaintManager manager_;
   std::unique_ptr<NativeWindow> native_;
+  std::wstring title_;
   mutable std::mutex liveness_mutex_;
   std::shared_ptr<Liveness> liveness_;
   std::shared_ptr<Liveness> owner_liveness_;

@@ -92,7 +92,11 @@ int MessageBoxWnd::ShowModal(ui::WindowBase* owner) {
     delete this;
     return -1;
   }
-  if (owner) owner->Restore();
+  if (owner) {
+    owner->Restore();
+    // The box's own title is an internal name; readers announce the product's.
+    SetAccessibleName(owner->GetTitle());
+  }
   MessageBoxWnd* const outer = g_showing;
   g_showing = this;
   const int result = WindowBase::ShowModal(owner);

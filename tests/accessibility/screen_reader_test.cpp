@@ -162,7 +162,7 @@ TEST_F(ScreenReader, LicenceQuestionIsADialogAndProgressFollows) {
 
   const Accessible dialog = AwaitWindow(ATSPI_ROLE_DIALOG);
   ASSERT_TRUE(dialog) << "no dialog after Install\n" << Tree();
-  EXPECT_EQ(reader::NameOf(dialog.get()), "MSGUIDemo");
+  EXPECT_EQ(reader::NameOf(dialog.get()), "Brisko Setup") << "read out under its owner's name";
   EXPECT_EQ(reader::DescriptionOf(dialog.get()),
             "To protect your interests and rights, please read and agree to the license "
             "agreement")

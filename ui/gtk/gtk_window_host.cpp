@@ -130,6 +130,10 @@ void GtkWindowHost::SetTitle(const std::wstring& title) {
   gtk_window_set_title(GTK_WINDOW(window_), platform::ToUtf8(title).c_str());
 }
 
+void GtkWindowHost::SetAccessibleName(const std::wstring& name) {
+  atk_object_set_name(gtk_widget_get_accessible(window_), platform::ToUtf8(name).c_str());
+}
+
 void GtkWindowHost::Show(bool show, bool take_focus) {
   if (!show) {
     gtk_widget_hide(window_);
