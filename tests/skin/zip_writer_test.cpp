@@ -128,12 +128,10 @@ TEST_F(ZipWriterTest, AHugeFileIsNotHeldInMemory) {
   rusage usage{};
   ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
   EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "peak resident KiB";
-  zip_t* archive = zip_open(Archive().c_str(), ZIP_RDONLY, nullptr);
-  ASSERT_NE(archive, nullptr);
-  zip_stat_t entry;
-  ASSERT_EQ(zip_stat_index(archive, 0, 0, &entry), 0);
-  EXPECT_EQ(entry.size, kHuge);
-  zip_close(archive);
+  const auto entries = ReadZipFile(Archive(), 0);
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->at(0).size, kHuge);
 }
 
 TEST_F(ZipWriterTest, RefusesBadEntriesAndKeepsTheGoodOnes) {
