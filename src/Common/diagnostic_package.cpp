@@ -115,8 +115,8 @@ void UploadDiagnosticPackage(const std::wstring& logFileName, const std::string&
     return;
   }
   if (const int error = platform::CopyRegularFile(names.log, names.logCopy); error != 0) {
-    LOG(INFO) << " Diagnostic package: cannot copy the log to " << WideToAnsi(names.logCopy)
-              << ": " << std::strerror(error);
+    LOG(INFO) << " Diagnostic package: cannot copy the log to " << WideToAnsi(names.logCopy) << ": "
+              << std::strerror(error);
     return;
   }
   if (!WriteArchive(names.archive, PackageEntries(names, logFileName, extraFile, crashFlag))) {

@@ -34,7 +34,8 @@ TEST(DiagnosticPackageNames, WorkDirectoryFollowsThePackageName) {
       {L"no-slash.exe", L""},
   };
   for (const auto& c : cases) {
-    const DiagnosticPackageNames names = MakeDiagnosticPackageNames(kTemp, c.url, L"x_1.log", kStamp);
+    const DiagnosticPackageNames names =
+        MakeDiagnosticPackageNames(kTemp, c.url, L"x_1.log", kStamp);
     EXPECT_EQ(names.workDirectory, c.workDirectory) << c.url;
     EXPECT_EQ(names.log, std::wstring(c.workDirectory) + L"x_1.log") << c.url;
     EXPECT_EQ(names.archive, std::wstring(c.workDirectory) + kStamp + L".zip") << c.url;

@@ -52,7 +52,9 @@ class DiagnosticRuns : public ::testing::Test {
   std::vector<fs::path> StoredArchives() const {
     std::vector<fs::path> stored;
     if (!fs::exists(server_.uploadsDir())) return stored;
-    for (const auto& entry : fs::directory_iterator(server_.uploadsDir())) stored.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(server_.uploadsDir())) {
+      stored.push_back(entry.path());
+    }
     return stored;
   }
 
@@ -123,8 +125,9 @@ TEST_F(DiagnosticRuns, ClosingTheWindowUploadsItsLogWhenTheServerSaysSo) {
         return false;
       },
       20s, 50ms));
-  // The answer is taken in right after it arrived.
-  std::this_thread::sleep_for(1s);
+  // The answer is taken in right after it arrived, with nothing to show
+  // for it but the close run this test waits for.
+  std::this_thread::sleep_for(2s);
   stub->Signal(SIGTERM);
   EXPECT_EQ(stub->WaitForExit(test::kShutdownLimit), 0);
 
@@ -139,8 +142,9 @@ TEST_F(DiagnosticRuns, ClosingTheWindowUploadsItsLogWhenTheServerSaysSo) {
   ASSERT_TRUE(entries.has_value());
   EXPECT_EQ(skintest::Names(*entries), std::vector<std::string>{log.filename().string()});
   EXPECT_NE(entries->at(0).content.find(test::kWindowReady), std::string::npos);
-  EXPECT_TRUE(std::regex_search(Uploads()[0]["body"].asString(),
-                                std::regex(R"(^multipart: catalogue file\(filename="brisko_setup_\d{17}\.zip")")))
+  EXPECT_TRUE(std::regex_search(
+      Uploads()[0]["body"].asString(),
+      std::regex(R"(^multipart: catalogue file\(filename="brisko_setup_\d{17}\.zip")")))
       << Uploads()[0]["body"];
 }
 

@@ -33,9 +33,13 @@ TEST(FileCopy, CopiesOverWhateverIsAtTheDestination) {
       {"nothing", [](const TempDir&) {}},
       {"an older copy", [](const TempDir& dir) { dir.Write("copy.log", "older and longer text"); }},
       {"a link to another file",
-       [](const TempDir& dir) { fs::create_symlink(dir.path() / "outside.txt", dir.path() / "copy.log"); }},
+       [](const TempDir& dir) {
+         fs::create_symlink(dir.path() / "outside.txt", dir.path() / "copy.log");
+       }},
       {"a dangling link",
-       [](const TempDir& dir) { fs::create_symlink(dir.path() / "nowhere", dir.path() / "copy.log"); }},
+       [](const TempDir& dir) {
+         fs::create_symlink(dir.path() / "nowhere", dir.path() / "copy.log");
+       }},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -71,7 +75,8 @@ TEST(FileCopy, RefusesSourcesThatAreNoRegularFile) {
   const struct {
     const char* source;
     int error;
-  } cases[] = {{"missing.log", ENOENT}, {"folder", EINVAL}, {"link.log", ELOOP}, {"fifo.log", EINVAL}};
+  } cases[] = {
+      {"missing.log", ENOENT}, {"folder", EINVAL}, {"link.log", ELOOP}, {"fifo.log", EINVAL}};
   for (const auto& c : cases) {
     EXPECT_EQ(platform::CopyRegularFile(dir.WFile(c.source), dir.WFile("copy.log")), c.error)
         << c.source;
@@ -91,7 +96,8 @@ TEST(FileCopy, AFailedWriteLeavesNothingBehind) {
   fs::permissions(dir.path() / "closed", fs::perms::owner_read | fs::perms::owner_exec);
   {
     test::ObeyFilePermissions obey;
-    EXPECT_EQ(platform::CopyRegularFile(dir.WFile("app.log"), dir.WFile("closed/copy.log")), EACCES);
+    EXPECT_EQ(platform::CopyRegularFile(dir.WFile("app.log"), dir.WFile("closed/copy.log")),
+              EACCES);
   }
   EXPECT_TRUE(fs::is_empty(dir.path() / "closed"));
 }
