@@ -46,7 +46,8 @@ std::vector<std::wstring> DumpFileNames(const std::wstring& workDirectory) {
   const fs::path folder = workDirectory.empty() ? fs::path(".") : PathOf(workDirectory);
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::wstring name = platform::FromUtf8(it->path().filename().string());
-    if (name.ends_with(L".dmp") && it->symlink_status(error).type() == fs::file_type::regular) {
+    std::error_code vanished;  // the entry only; the listing goes on
+    if (name.ends_with(L".dmp") && it->symlink_status(vanished).type() == fs::file_type::regular) {
       names.push_back(name);
     }
   }
