@@ -253,10 +253,11 @@ void InstallUIMainWnd::OnFinalMessage() {
   activationListener_.reset();
   const auto& [stage, phase] = closeStage_;
   CSingleUserLog& log = UserLog();
-  if (log.downloaderConfig == 2) {
-    const std::wstring logPath = log.installLogPath();
-    const std::wstring logName = logPath.substr(logPath.find_last_of(L'/') + 1);
-    // The "-close" run uploads the log; its command line is cut at fixed places.
+  const std::wstring logPath = log.installLogPath();
+  const std::wstring logName = logPath.substr(logPath.find_last_of(L'/') + 1);
+  // The "-close" run uploads the log; its command line is cut at fixed places.
+  // Without a stage it would be no "-close" run but a second stub.
+  if (log.downloaderConfig == 2 && !stage.empty() && !logName.empty()) {
     platform::StartProcess({platform::GetExecutablePath(), L"-" + platform::FromUtf8(stage), logName},
                            L"");
   }

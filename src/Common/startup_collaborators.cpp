@@ -8,9 +8,6 @@
 
 void InstallCrashHandler() {}
 
-void UploadDiagnosticPackage(const std::wstring&, const std::string&, const std::wstring&,
-                             const std::wstring&, bool) {}
-
 void SetUserLogInfo(const UserLogInfo& info) {
   CSingleUserLog::GetInstance().SetUserLogInfo(info.siteId, WideToUtf8(info.softwareName),
                                                WideToUtf8(info.downloadUrl), info.kitFlag,

@@ -1,7 +1,8 @@
 #pragma once
 // The places where start-up hands over to other subsystems: crash handling
-// and diagnostic packages (not part of this build yet: they do nothing and
-// report nothing), the user event log and the 32-bit refusal's message box.
+// (not part of this build yet: it does nothing and reports nothing),
+// diagnostic packages, the user event log and the 32-bit refusal's message
+// box.
 
 #include <string>
 
@@ -17,7 +18,15 @@ struct UserLogInfo {
 // First statement of the process.
 void InstallCrashHandler();
 
-// "-dmp " and "-close" runs: package the log (and dumps) and upload them.
+// "-dmp " and "-close" runs: package the log (and dumps) and upload them
+// (diagnostic_package.cpp). In the work directory (DiagnosticPackageNames)
+// the log is copied and the copy zipped, under the log's name, with, when
+// `crashFlag` is set, the log's dump or, without it, every "*.dmp" file
+// there, and the extra file when it exists. The archive goes to the
+// log-upload endpoint; once it arrived, archive and copy are deleted, else
+// both stay. Dumps and the log are never deleted. A log name that leaves the
+// work directory, a missing log and a folder that cannot be written mean
+// nothing is sent; every outcome is logged. Links are never followed.
 void UploadDiagnosticPackage(const std::wstring& logFileName, const std::string& category,
                              const std::wstring& extraFile, const std::wstring& downloadUrl,
                              bool crashFlag);

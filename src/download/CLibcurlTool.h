@@ -49,7 +49,8 @@ class CLibcurlTool {
   // Sends the file as multipart form to the log-upload endpoint. An empty
   // upload name becomes "NoName_<local time stamp><extension>". 0 when the
   // server answered 200; -1 for a path shorter than 5 characters, -2 without
-  // a handle, -3 for any other failure.
+  // a handle, -3 for any other failure, among them a connection not made
+  // within 8 seconds and 20 seconds in which no byte moved either way.
   int UploadFile(std::string localPath, std::string uploadName, std::string productId,
                  std::string version, std::string catalogue);
 

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr const char* kUploadPath = "/v1/productLogUpload";
+// A package may be large on a slow line, so there is no limit on the whole
+// transfer; a server that stops taking or answering is given up instead.
+constexpr long kConnectSeconds = 8;
+constexpr long kStallSeconds = 20;
 
 using MimeForm = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
 
@@ -73,6 +77,10 @@ int CLibcurlTool::UploadFile(std::string localPath, std::string uploadName, std:
                .VerifyTls()
                .Set(CURLOPT_HTTPHEADER, headers.get())
                .Set(CURLOPT_URL, endpoint.c_str())
+               .Set(CURLOPT_NOSIGNAL, 1L)
+               .Set(CURLOPT_CONNECTTIMEOUT, kConnectSeconds)
+               .Set(CURLOPT_LOW_SPEED_LIMIT, 1L)
+               .Set(CURLOPT_LOW_SPEED_TIME, kStallSeconds)
                .Set(CURLOPT_MIMEPOST, form.get())
                .Set(CURLOPT_NOPROGRESS, 1L)
                .Set(CURLOPT_WRITEFUNCTION, &CollectInto<std::string>)

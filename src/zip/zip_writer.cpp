@@ -9,36 +9,67 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/utf8.h"
+#include "zip/file_stream.h"
 
 namespace {
 
-bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& bytes,
-                     std::time_t& modified, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+// A source file opened for reading, with what it was when opened.
+class OpenedFile {
+ public:
+  explicit OpenedFile(const std::string& path) : path_(path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+      error_ = path + ": " + std::strerror(errno);
+    } else if (::fstat(fd_, &info_) != 0) {
+      error_ = path + ": " + std::strerror(errno);
+    } else if (!S_ISREG(info_.st_mode)) {
+      error_ = path + ": not a regular file";
+    }
   }
-  if (!S_ISREG(info.st_mode)) {
-    error = path + ": not a regular file";
-    return false;
+  ~OpenedFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return false;
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  std::size_t size() const { return static_cast<std::size_t>(info_.st_size); }
+  std::time_t modified() const { return info_.st_mtime; }
+
+  // The bytes up to the size it had when opened, fewer if it shrank since.
+  bool ReadAll(std::vector<unsigned char>& bytes) {
+    bytes.resize(size());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd_, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error_ = path_ + ": read error: " + std::strerror(errno);
+        return false;
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": read error";
-    return false;
-  }
-  modified = info.st_mtime;
-  return true;
+
+  int ReleaseDescriptor() { return std::exchange(fd_, -1); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  struct stat info_ {};
+  std::string error_;
+};
+
+bool IsValidEntryName(const std::string& name) {
+  return !name.empty() && name.front() != '/' && name.back() != '/';
 }
 
 // libzip removes an archive that has no entries instead of writing it; an
@@ -77,36 +108,39 @@ ZipWriter::~ZipWriter() {
 }
 
 bool ZipWriter::AddFile(const std::wstring& entryName, const std::wstring& sourcePath) {
-  std::vector<unsigned char> bytes;
-  std::time_t modified = 0;
-  std::string error;
-  if (!ReadRegularFile(platform::ToUtf8(sourcePath), bytes, modified, error)) {
-    return Fail(error);
+  if (archive_ == nullptr) return Fail("archive already closed");
+  const std::string name = platform::ToUtf8(entryName);
+  if (!IsValidEntryName(name)) return Fail("invalid entry name \"" + name + "\"");
+  OpenedFile file(platform::ToUtf8(sourcePath));
+  if (!file.ok()) return Fail(file.error());
+  if (file.size() <= kInMemoryFileLimit) {
+    std::vector<unsigned char> bytes;
+    if (!file.ReadAll(bytes)) return Fail(file.error());
+    return AddEntry(name, BufferSource(std::move(bytes)), file.modified());
   }
-  return AddEntry(entryName, std::move(bytes), modified);
+  // The length is fixed now: what is appended later is left out.
+  const StreamedFile& streamed = streams_.emplace_back(StreamedFile{
+      name, std::make_unique<FileStream>(file.ReleaseDescriptor(), file.size(), file.modified())});
+  return AddEntry(name, streamed.stream->Source(archive_), file.modified());
 }
 
 bool ZipWriter::AddBuffer(const std::wstring& entryName, std::vector<unsigned char> bytes) {
-  return AddEntry(entryName, std::move(bytes), std::time(nullptr));
-}
-
-bool ZipWriter::AddEntry(const std::wstring& entryName, std::vector<unsigned char> bytes,
-                         std::time_t modified) {
   if (archive_ == nullptr) return Fail("archive already closed");
   const std::string name = platform::ToUtf8(entryName);
-  if (name.empty() || name.front() == '/' || name.back() == '/') {
-    return Fail("invalid entry name \"" + name + "\"");
-  }
+  if (!IsValidEntryName(name)) return Fail("invalid entry name \"" + name + "\"");
+  return AddEntry(name, BufferSource(std::move(bytes)), std::time(nullptr));
+}
+
+zip_source_t* ZipWriter::BufferSource(std::vector<unsigned char> bytes) {
   const std::vector<unsigned char>& kept = contents_.emplace_back(std::move(bytes));
-  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
-  if (source == nullptr) {
-    contents_.pop_back();
-    return Fail(zip_strerror(archive_));
-  }
+  return zip_source_buffer(archive_, kept.data(), kept.size(), 0);
+}
+
+bool ZipWriter::AddEntry(const std::string& name, zip_source_t* source, std::time_t modified) {
+  if (source == nullptr) return Fail(name + ": " + zip_strerror(archive_));
   const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(source);
-    contents_.pop_back();
     return Fail(name + ": " + zip_strerror(archive_));
   }
   const auto entry = static_cast<zip_uint64_t>(index);
@@ -122,13 +156,19 @@ bool ZipWriter::AddEntry(const std::wstring& entryName, std::vector<unsigned cha
 bool ZipWriter::Close() {
   if (archive_ == nullptr) return Fail("archive already closed");
   zip* archive = std::exchange(archive_, nullptr);
-  if (zip_close(archive) != 0) {
+  const bool closed = zip_close(archive) == 0;
+  if (!closed) {
     lastError_ = path_ + ": " + zip_strerror(archive);
     zip_discard(archive);
-    contents_.clear();
-    return false;
+  }
+  for (const StreamedFile& streamed : streams_) {
+    if (streamed.stream->shrank()) {
+      lastError_ = path_ + ": " + streamed.entryName + ": the file shrank after it was added";
+    }
   }
   contents_.clear();
+  streams_.clear();
+  if (!closed) return false;
   if (entryCount_ == 0 && !WriteEmptyArchive(path_)) return Fail(path_ + ": cannot be written");
   return true;
 }

@@ -1,8 +1,17 @@
 // Writes a new ZIP archive (deflated entries, UTF-8 names) with libzip.
 // Used for the skin package of a stub and for diagnostic packages.
 //
-// Entries are snapshots: AddFile reads the source at once, so a log that is
-// still growing is stored as it was when added and cannot make Close fail.
+// Entries are snapshots: a file is stored as it was when added, so a log
+// that is still growing cannot make Close fail. Files up to
+// kInMemoryFileLimit are read at once. Larger ones would cost their size in
+// memory (a log can reach gigabytes), so they are streamed from disk when
+// Close writes the archive: through the descriptor opened when they were
+// added and only up to the length they had then. What is appended later is
+// left out, and renaming or deleting the file meanwhile does not matter;
+// a file that shrank makes Close fail. Only rewriting a large file's bytes
+// in place before Close would reach the archive, so callers add copies that
+// nothing writes to.
+//
 // Nothing appears at the path until Close succeeds; libzip writes a
 // temporary file beside it and renames it into place. Destroying a writer
 // that was not closed discards the archive.
@@ -15,10 +24,14 @@
 #include <string>
 #include <vector>
 
+class FileStream;
 struct zip;
+struct zip_source;
 
 class ZipWriter {
  public:
+  static constexpr std::size_t kInMemoryFileLimit = 4 * 1024 * 1024;
+
   // nullptr when the file cannot be created (missing directory, no write
   // permission, a directory of that name).
   static std::unique_ptr<ZipWriter> Create(const std::wstring& path);
@@ -42,14 +55,21 @@ class ZipWriter {
 
  private:
   ZipWriter(zip* archive, std::string path);
-  bool AddEntry(const std::wstring& entryName, std::vector<unsigned char> bytes,
-                std::time_t modified);
+  zip_source* BufferSource(std::vector<unsigned char> bytes);
+  // Takes over `source`, which may be null (its error is the archive's).
+  bool AddEntry(const std::string& name, zip_source* source, std::time_t modified);
   bool Fail(std::string message);
 
   zip* archive_;
   std::string path_;
-  // libzip reads entry data only in zip_close, so the bytes live until then.
+  // libzip reads entry data only in zip_close, so the bytes and the opened
+  // large files live until then.
   std::list<std::vector<unsigned char>> contents_;
+  struct StreamedFile {
+    std::string entryName;
+    std::unique_ptr<FileStream> stream;
+  };
+  std::list<StreamedFile> streams_;
   std::size_t entryCount_ = 0;
   std::string lastError_;
 };

@@ -6,7 +6,7 @@
 
 namespace skintest {
 
-std::optional<std::vector<ZipEntry>> ReadZip(const std::string& bytes) {
+std::optional<std::vector<ZipEntry>> ReadZip(const std::string& bytes, std::uint64_t readLimit) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -22,23 +22,28 @@ std::optional<std::vector<ZipEntry>> ReadZip(const std::string& bytes) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_uint64_t i = 0; ok && i < static_cast<zip_uint64_t>(count); ++i) {
     zip_stat_t stat;
-    zip_file_t* file = nullptr;
-    ok = zip_stat_index(archive, i, ZIP_FL_ENC_STRICT, &stat) == 0 &&
-         (file = zip_fopen_index(archive, i, 0)) != nullptr;
+    ok = zip_stat_index(archive, i, ZIP_FL_ENC_STRICT, &stat) == 0;
     if (!ok) break;
-    std::string content(stat.size, '\0');
-    ok = zip_fread(file, content.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
-    zip_fclose(file);
-    entries.push_back({stat.name, content, stat.comp_method, stat.comp_size});
+    std::string content;
+    if (stat.size <= readLimit) {
+      zip_file_t* file = zip_fopen_index(archive, i, 0);
+      ok = file != nullptr;
+      if (!ok) break;
+      content.resize(stat.size);
+      ok = zip_fread(file, content.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
+      zip_fclose(file);
+    }
+    entries.push_back({stat.name, content, stat.comp_method, stat.comp_size, stat.size});
   }
   zip_discard(archive);
   if (!ok) return std::nullopt;
   return entries;
 }
 
-std::optional<std::vector<ZipEntry>> ReadZipFile(const std::filesystem::path& file) {
+std::optional<std::vector<ZipEntry>> ReadZipFile(const std::filesystem::path& file,
+                                                 std::uint64_t readLimit) {
   if (!std::filesystem::is_regular_file(file)) return std::nullopt;
-  return ReadZip(test::ReadFile(file));
+  return ReadZip(test::ReadFile(file), readLimit);
 }
 
 std::vector<std::string> Names(const std::vector<ZipEntry>& entries) {

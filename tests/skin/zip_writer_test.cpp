@@ -2,10 +2,13 @@
 #include "zip/zip_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,68 @@ TEST_F(ZipWriterTest, AddFileKeepsTheFileAsItWasWhenAdded) {
   const auto entries = ReadZipFile(Archive());
   ASSERT_TRUE(entries.has_value());
   EXPECT_EQ(entries->at(0).content, "first line\n");
+}
+
+// Large files are read only by Close; what happens to them in between must
+// not change the entry, short of rewriting their bytes.
+TEST_F(ZipWriterTest, LargeFilesAreStoredAsTheyWereWhenAdded) {
+  const std::string original = Repetitive(ZipWriter::kInMemoryFileLimit + 100000);
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"appended to", [](const fs::path& file) {
+         std::ofstream(file, std::ios::app) << "a line written after the file was added\n";
+       }},
+      {"replaced", [this](const fs::path& file) {
+         fs::rename(dir_.Write("other.log", "another file"), file);
+       }},
+      {"deleted", [](const fs::path& file) { fs::remove(file); }},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = dir_.Write("big.log", original);
+    std::unique_ptr<ZipWriter> writer = ZipWriter::Create(Wide(Archive()));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->AddFile(L"big.log", Wide(source))) << writer->LastError();
+    c.change(source);
+    ASSERT_TRUE(writer->Close()) << c.name << ": " << writer->LastError();
+    const auto entries = ReadZipFile(Archive());
+    ASSERT_TRUE(entries.has_value()) << c.name;
+    ASSERT_EQ(entries->size(), 1u) << c.name;
+    EXPECT_TRUE(entries->at(0).content == original) << c.name;
+    EXPECT_LT(entries->at(0).compressedSize, original.size() / 4) << c.name;
+  }
+}
+
+TEST_F(ZipWriterTest, CloseFailsWhenALargeFileShrankAfterItWasAdded) {
+  const fs::path source = dir_.Write("big.log", Repetitive(ZipWriter::kInMemoryFileLimit + 100000));
+  std::unique_ptr<ZipWriter> writer = ZipWriter::Create(Wide(Archive()));
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->AddFile(L"big.log", Wide(source)));
+  fs::resize_file(source, 1000);
+  EXPECT_FALSE(writer->Close());
+  EXPECT_FALSE(writer->LastError().empty());
+  EXPECT_FALSE(fs::exists(Archive()));
+}
+
+// A gigabyte log costs no gigabyte of memory (the file is sparse, so the
+// test costs no disk either).
+TEST_F(ZipWriterTest, AHugeFileIsNotHeldInMemory) {
+  constexpr std::uintmax_t kHuge = std::uintmax_t{1} << 30;
+  const fs::path source = dir_.Write("huge.log", "");
+  fs::resize_file(source, kHuge);
+  std::unique_ptr<ZipWriter> writer = ZipWriter::Create(Wide(Archive()));
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->AddFile(L"huge.log", Wide(source)));
+  ASSERT_TRUE(writer->Close()) << writer->LastError();
+
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "peak resident KiB";
+  const auto entries = ReadZipFile(Archive(), 0);
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->at(0).size, kHuge);
 }
 
 TEST_F(ZipWriterTest, RefusesBadEntriesAndKeepsTheGoodOnes) {

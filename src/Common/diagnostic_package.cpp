@@ -1,0 +1,135 @@
+// The "-dmp " and "-close" runs' work: the log (and after a crash its dumps)
+// zipped in the work directory and sent to the log-upload endpoint.
+#include <easylogging++.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "Common/diagnostic_package_names.h"
+#include "Common/startup_collaborators.h"
+#include "download/CLibcurlTool.h"
+#include "platform/file_copy.h"
+#include "platform/paths.h"
+#include "platform/utf8.h"
+#include "system/file_version.h"
+#include "system/text_conversion.h"
+#include "system/time_stamp.h"
+#include "zip/zip_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kProductId[] = "BNCqpbozze8543";
+
+struct PackageEntry {
+  std::wstring name;
+  std::wstring source;
+};
+
+fs::path PathOf(const std::wstring& path) { return fs::path(platform::ToUtf8(path)); }
+
+// A regular file itself: a link in the work directory could point anywhere.
+bool IsPlainFile(const std::wstring& path) {
+  std::error_code error;
+  return fs::symlink_status(PathOf(path), error).type() == fs::file_type::regular;
+}
+
+// The regular files of the folder whose names end in ".dmp", sorted.
+std::vector<std::wstring> DumpFileNames(const std::wstring& workDirectory) {
+  std::vector<std::wstring> names;
+  std::error_code error;
+  const fs::path folder = workDirectory.empty() ? fs::path(".") : PathOf(workDirectory);
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::wstring name = platform::FromUtf8(it->path().filename().string());
+    std::error_code vanished;  // the entry only; the listing goes on
+    if (name.ends_with(L".dmp") && it->symlink_status(vanished).type() == fs::file_type::regular) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<PackageEntry> PackageEntries(const DiagnosticPackageNames& names,
+                                         const std::wstring& logFileName,
+                                         const std::wstring& extraFile, bool crashFlag) {
+  std::vector<PackageEntry> entries = {{logFileName, names.logCopy}};
+  if (crashFlag && IsPlainFile(names.dump)) {
+    entries.push_back({logFileName + L".dmp", names.dump});
+  } else if (crashFlag) {
+    for (const std::wstring& dump : DumpFileNames(names.workDirectory)) {
+      entries.push_back({dump, names.workDirectory + dump});
+    }
+  }
+  if (!extraFile.empty() && IsPlainFile(extraFile)) {
+    entries.push_back({extraFile.substr(extraFile.rfind(L'/') + 1), extraFile});
+  }
+  return entries;
+}
+
+// The log copy must go in; a dump that cannot is left out.
+bool WriteArchive(const std::wstring& path, const std::vector<PackageEntry>& entries) {
+  const std::unique_ptr<ZipWriter> writer = ZipWriter::Create(path);
+  if (!writer) {
+    LOG(INFO) << " Diagnostic package: cannot create " << WideToAnsi(path);
+    return false;
+  }
+  for (const PackageEntry& entry : entries) {
+    if (writer->AddFile(entry.name, entry.source)) continue;
+    LOG(INFO) << " Diagnostic package: " << WideToAnsi(entry.name)
+              << " left out: " << writer->LastError();
+    if (&entry == &entries.front()) return false;
+  }
+  if (!writer->Close()) {
+    LOG(INFO) << " Diagnostic package: " << writer->LastError();
+    return false;
+  }
+  return true;
+}
+
+void Remove(const std::wstring& path) {
+  std::error_code ignored;
+  fs::remove(PathOf(path), ignored);
+}
+
+}  // namespace
+
+void UploadDiagnosticPackage(const std::wstring& logFileName, const std::string& category,
+                             const std::wstring& extraFile, const std::wstring& downloadUrl,
+                             bool crashFlag) {
+  LOG(INFO) << " Diagnostic package of \"" << WideToAnsi(logFileName) << "\", " << category;
+  if (!IsWorkDirectoryFileName(logFileName)) {
+    LOG(INFO) << " Diagnostic package refused: \"" << WideToAnsi(logFileName)
+              << "\" is no file name of the work directory";
+    return;
+  }
+  const DiagnosticPackageNames names = MakeDiagnosticPackageNames(
+      platform::GetTempDir(), downloadUrl, logFileName, LocalTimeStamp());
+  if (!IsPlainFile(names.log)) {
+    LOG(INFO) << " Diagnostic package: no log file " << WideToAnsi(names.log)
+              << ", nothing to upload";
+    return;
+  }
+  if (const int error = platform::CopyRegularFile(names.log, names.logCopy); error != 0) {
+    LOG(INFO) << " Diagnostic package: cannot copy the log to " << WideToAnsi(names.logCopy) << ": "
+              << std::strerror(error);
+    return;
+  }
+  if (!WriteArchive(names.archive, PackageEntries(names, logFileName, extraFile, crashFlag))) {
+    return;
+  }
+  const int uploaded = CLibcurlTool().UploadFile(
+      platform::ToUtf8(names.archive), WideToAnsi(names.uploadName), kProductId,
+      GetFileVersionText(platform::GetExecutablePath()), category.empty() ? "default" : category);
+  LOG(INFO) << " Upload diagnostic package " << WideToAnsi(names.archive) << ": " << uploaded;
+  // A failed upload keeps both, so the files can still be sent by hand.
+  if (uploaded == 0) {
+    Remove(names.archive);
+    Remove(names.logCopy);
+  }
+}
