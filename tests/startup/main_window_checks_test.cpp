@@ -11,6 +11,7 @@
 #include "Common/package_file_name.h"
 #include "config/endpoints.h"
 #include "fixtures/endpoints_xml.h"
+#include "fixtures/pump_until.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
@@ -31,17 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Pumps the UI loop until `done` holds or ten seconds pass.
-template <typename Predicate>
-bool PumpUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    ui::PumpPendingMessages();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 TEST(PackageFileName, StemTagAndInstallerExtension) {
   struct Case {
@@ -244,7 +234,7 @@ TEST_F(MainWindowChecks, ProgressNeverMovesBackwardsAndShowsThePercentage) {
 TEST_F(MainWindowChecks, DownloadProgressFillsTheBandThroughTheUiThread) {
   window_.OnDownloadProgress(1, 2);
   EXPECT_EQ(Bar().GetValue(), 0) << "the calling thread changed the bar";
-  ASSERT_TRUE(PumpUntil([&] { return Bar().GetValue() == 42; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Bar().GetValue() == 42; }, 10s));
 
   struct Report {
     std::int64_t downloaded;
@@ -267,7 +257,7 @@ TEST_F(MainWindowChecks, DownloadProgressFillsTheBandThroughTheUiThread) {
     // A marker posted after the report has passed once the report has.
     bool marked = false;
     ui::PostUiTask([&] { marked = true; });
-    ASSERT_TRUE(PumpUntil([&] { return marked; }));
+    ASSERT_TRUE(test::PumpUntil([&] { return marked; }, 10s));
     EXPECT_EQ(Bar().GetValue(), r.bar) << r.downloaded << "/" << r.total;
   }
 }
@@ -352,7 +342,7 @@ TEST_F(MainWindowChecks, SpeedTestSkipsForbiddenCdnSourcesAndCleansUp) {
   ASSERT_TRUE(window_.MakeWorkDirectory(directory));
   EXPECT_FALSE(fs::exists(directory + L"temp"));
   EXPECT_FALSE(fs::exists(directory + L"temp.xml"));
-  EXPECT_TRUE(PumpUntil([&] { return Bar().GetValue() == 10; })) << Bar().GetValue();
+  EXPECT_TRUE(test::PumpUntil([&] { return Bar().GetValue() == 10; }, 10s)) << Bar().GetValue();
 }
 
 TEST_F(MainWindowChecks, SpeedTestSkipsSourcesThatCannotStartAndKeepsTheEarlierOfEqualOnes) {

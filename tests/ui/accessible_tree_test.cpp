@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/xvfb_server.h"
+#include "fixtures/pump_until.h"
 #include "tests/ui/test_support.h"
 #include "ui/check_box.h"
 #include "ui/gtk/gtk_window_host.h"
@@ -152,7 +153,7 @@ class AccessibleTree : public ::testing::Test {
     ui::SetResourcePackage(ui_test::TestSkin());
     ASSERT_TRUE(window_.Create(nullptr, L"Installer", 0, 0, 0, 0));
     window_.ShowWindow();
-    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(Widget(window_)); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(Widget(window_)); }));
     canvas_ = gtk_widget_get_accessible(gtk_bin_get_child(GTK_BIN(Widget(window_))));
   }
 
@@ -162,16 +163,6 @@ class AccessibleTree : public ::testing::Test {
     return dynamic_cast<ui::GtkWindowHost*>(window.GetNativeWindow())->GetWidget();
   }
 
-  template <class Predicate>
-  static bool PumpUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ui::PumpPendingMessages();
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
-  }
 
   // Lets the idle turn that brings the tree up to date run.
   static void Settle() {
@@ -323,7 +314,7 @@ TEST_F(AccessibleTree, ActionsClickAsTheMouseDoes) {
   EXPECT_STREQ(atk_action_get_name(ATK_ACTION(agree.get()), 0), "click");
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(agree.get()), 0));
   EXPECT_TRUE(window_.heard.empty()) << "not inside the reader's call";
-  ASSERT_TRUE(PumpUntil([&] { return HasState(agree.get(), ATK_STATE_CHECKED); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return HasState(agree.get(), ATK_STATE_CHECKED); }));
   EXPECT_TRUE(log.Saw("state-change checked"));
   EXPECT_TRUE(ui::As<ui::CheckBox>(Control(L"agree"))->GetCheck());
 
@@ -335,7 +326,7 @@ TEST_F(AccessibleTree, ActionsClickAsTheMouseDoes) {
   log.Watch(combo.get());
   EXPECT_STREQ(atk_action_get_name(ATK_ACTION(combo.get()), 0), "press");
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(combo.get()), 0));
-  ASSERT_TRUE(PumpUntil([&] { return HasState(combo.get(), ATK_STATE_EXPANDED); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return HasState(combo.get(), ATK_STATE_EXPANDED); }));
   const std::vector<Object> items = Children(combo.get());
   gint x = 0, y = 0, width = 0, height = 0;
   atk_component_get_extents(ATK_COMPONENT(items[0].get()), &x, &y, &width, &height, ATK_XY_WINDOW);
@@ -345,7 +336,7 @@ TEST_F(AccessibleTree, ActionsClickAsTheMouseDoes) {
 
   // Selecting an item picks it as a click on its row does, closing the list.
   ASSERT_TRUE(atk_selection_add_selection(ATK_SELECTION(combo.get()), 0));
-  ASSERT_TRUE(PumpUntil([&] { return NameOf(combo.get()) == "English"; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return NameOf(combo.get()) == "English"; }));
   EXPECT_FALSE(HasState(combo.get(), ATK_STATE_EXPANDED));
   EXPECT_TRUE(HasState(items[0].get(), ATK_STATE_SELECTED));
   EXPECT_TRUE(log.Saw("selection-changed"));

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fixtures/scoped_env.h"
+#include "fixtures/pump_until.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/xvfb_server.h"
 #include "platform/utf8.h"
@@ -63,16 +64,6 @@ class GtkHostTest : public ::testing::Test {
     if (!running_) GTEST_SKIP() << "no X server (Xvfb) available";
   }
 
-  template <class Predicate>
-  static bool PumpUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ui::PumpPendingMessages();
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
-  }
 
   static GtkWidget* WidgetOf(const ui::WindowBase& window) {
     auto* host = dynamic_cast<ui::GtkWindowHost*>(window.GetNativeWindow());
@@ -143,9 +134,9 @@ TEST_F(GtkHostTest, ShowsAMappedUndecoratedWindowAndCloses) {
 
   window.CenterWindow();
   window.ShowWindow();
-  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
   EXPECT_TRUE(window.IsWindowVisible());
-  ASSERT_TRUE(PumpUntil([&] { return window.GetWindowRect().Width() == 400; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return window.GetWindowRect().Width() == 400; }));
   EXPECT_EQ(window.GetWindowRect().Height(), 300);
   // Centred on the screen of the test server.
   EXPECT_EQ(window.GetWindowRect().left, (test::kXvfbWidth - 400) / 2);
@@ -166,10 +157,10 @@ TEST_F(GtkHostTest, WindowManagerCloseGoesThroughClose) {
   ASSERT_TRUE(window.Create(nullptr, L"Installer", 0, 0, 320, 240));
   window.ShowWindow(true, false);
   GtkWidget* widget = WidgetOf(window);
-  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
   EXPECT_EQ(window.GetPaintManager().GetClientSize(), (ui::Size{400, 300}));
   gtk_window_close(GTK_WINDOW(widget));  // as the window manager's close would
-  ASSERT_TRUE(PumpUntil([&] { return !window.IsWindow(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return !window.IsWindow(); }));
   EXPECT_EQ(window.final_calls, 1);
 }
 
@@ -178,7 +169,7 @@ TEST_F(GtkHostTest, FolderChooserIsModalForItsOwnerAndCancels) {
   SkinWindow owner;
   ASSERT_TRUE(owner.Create(nullptr, L"Installer", 0, 0, 0, 0));
   owner.ShowWindow();
-  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(WidgetOf(owner)); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(WidgetOf(owner)); }));
   const test::TempDir dir;
 
   ChooserAnswer answer(GTK_RESPONSE_CANCEL);
@@ -216,7 +207,7 @@ TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
   ASSERT_TRUE(window.Create(nullptr, L"Installer", 0, 0, 0, 0));
   window.ShowWindow();
   GtkWidget* widget = WidgetOf(window);
-  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
 
   PressKey(widget, GDK_KEY_Return);
   PressKey(widget, GDK_KEY_KP_Enter);
@@ -242,7 +233,7 @@ TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
 
   window.EnableWindow(true);
   gtk_window_close(GTK_WINDOW(widget));
-  ASSERT_TRUE(PumpUntil([&] { return !window.IsWindow(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return !window.IsWindow(); }));
 }
 
 }  // namespace

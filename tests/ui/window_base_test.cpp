@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/ui/test_support.h"
+#include "fixtures/pump_until.h"
 #include "ui/message_loop.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
@@ -66,17 +67,6 @@ class WindowBaseTest : public ::testing::Test {
   static void SetUpTestSuite() { ui::SetResourcePackage(ui_test::TestSkin(), "test skin"); }
   static void TearDownTestSuite() { ui::SetResourcePackage(nullptr); }
 
-  // Pumps the loop until `done` holds or two seconds pass.
-  template <class Predicate>
-  static bool PumpUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ui::PumpPendingMessages();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
 };
 
 TEST_F(WindowBaseTest, CreateHeadlessBuildsTheSkinAndInitializes) {
@@ -129,7 +119,7 @@ TEST_F(WindowBaseTest, PostedMessagesArriveOnTheUiThread) {
     for (unsigned i = 0; i < 10; ++i) EXPECT_TRUE(window.PostMessage(ui::WM_USER + 1, i));
   });
   worker.join();
-  ASSERT_TRUE(PumpUntil([&] { return window.Count(ui::WM_USER + 1) == 10; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return window.Count(ui::WM_USER + 1) == 10; }, 2s));
   for (unsigned i = 0; i < 10; ++i) {
     EXPECT_EQ(window.deliveries[i].wparam, i) << "in posting order";
     EXPECT_EQ(window.deliveries[i].thread, std::this_thread::get_id());
@@ -140,7 +130,7 @@ TEST_F(WindowBaseTest, TimersFireUntilKilled) {
   TestWindow window;
   ASSERT_TRUE(window.CreateHeadless());
   ASSERT_TRUE(window.SetTimer(7, 5));
-  ASSERT_TRUE(PumpUntil([&] { return window.Count(ui::WM_TIMER) >= 2; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return window.Count(ui::WM_TIMER) >= 2; }, 2s));
   EXPECT_EQ(window.deliveries.front().wparam, 7u);
   EXPECT_TRUE(window.KillTimer(7));
   EXPECT_FALSE(window.KillTimer(7));
