@@ -19,18 +19,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
 RUNS=5
 DISPLAY_MINIMUM_MS=11000
-for tool in nginx curl md5sum xdotool Xvfb; do
-    command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
-    command -v "$tool" >/dev/null || { echo "missing $tool: run tools/install-deps.sh" >&2; exit 1; }
-done
-cmake --build "$BUILD_DIR" --target installer-stub stubctl stub-server ui-ping x11-shot demo-package \
-    -j "$(nproc)" >/dev/null
-BENCH=$(mktemp -d "${TMPDIR:-/tmp}/install-bench.XXXXXX")
-chmod 755 "$BENCH"
-OUT="$BENCH/run"
-. "$ROOT/tools/demo/road.sh"
-trap 'road_stop; rm -rf "$BENCH"' EXIT
-trap 'exit 130' INT TERM
+NAME=install-bench
+TOOLS="curl md5sum"
+. "$ROOT/bench/road-bench.sh"
 
 now_ms() { date +%s%3N; }
 # utime + stime of a process, in clock ticks.

@@ -16,18 +16,8 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
 GOAL_MS=16
-for tool in nginx xdotool Xvfb; do
-    command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
-    command -v "$tool" >/dev/null || { echo "missing $tool: run tools/install-deps.sh" >&2; exit 1; }
-done
-cmake --build "$BUILD_DIR" --target installer-stub stubctl stub-server ui-ping x11-shot demo-package \
-    -j "$(nproc)" >/dev/null
-BENCH=$(mktemp -d "${TMPDIR:-/tmp}/language-bench.XXXXXX")
-chmod 755 "$BENCH"
-OUT="$BENCH/run"
-. "$ROOT/tools/demo/road.sh"
-trap 'road_stop; rm -rf "$BENCH"' EXIT
-trap 'exit 130' INT TERM
+NAME=language-bench
+. "$ROOT/bench/road-bench.sh"
 
 road_services "demo-setup.exe" >/dev/null
 road_make_stub
