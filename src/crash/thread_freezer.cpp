@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -97,7 +98,9 @@ std::size_t ThreadFreezer::Freeze(int crashSignal, const ucontext_t* crashContex
   FutexWakeAll(&listed_);
   AskThreadsToStop();
   for (std::size_t i = 1; i < count_; ++i) {
-    if (!threads_[i].context.load(std::memory_order_acquire)) FillFromProc(threads_[i]);
+    if (threads_[i].context.load(std::memory_order_acquire)) continue;
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(threads_[i].tid), 19);
+    FillFromProc(threads_[i]);
   }
   return count_;
 }

@@ -34,8 +34,11 @@ struct FrozenThread {
 class ThreadFreezer {
  public:
   static constexpr std::size_t kMaxThreads = 1024;
-  // How long the crashing thread waits for the others to answer.
-  static constexpr std::int64_t kAnswerLimitNs = 250'000'000;
+  // How long the crashing thread waits for the others to answer. Threads
+  // that keep it waiting are runnable ones the scheduler has not come to;
+  // past the limit they are put at the lowest priority, so that they do not
+  // slow the writing of the dump.
+  static constexpr std::int64_t kAnswerLimitNs = 100'000'000;
   // How long a parked thread waits for the process to end before it ends
   // it itself, with the crash's signal: a stuck dump must not hang.
   static constexpr std::int64_t kParkLimitNs = 20'000'000'000;
