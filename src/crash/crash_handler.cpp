@@ -4,6 +4,7 @@
 //   │                     it has one, every signal blocked)
 //   │   first thread here? ── no ──► ThreadFreezer::Park: gives its context
 //   │   │                            to the dump, waits for the process to end
+//   │   │                            (at most 10 s, then ends it itself)
 //   │   yes
 //   ├─ 1. crash-report switch from the client; " Exception handler entered."
 //   ├─ 2. single-instance mutex released and closed; " Release mutex: ..."
@@ -196,7 +197,9 @@ void UnhandledExceptionHandler(int signal, siginfo_t* info, void* context) {
   HandlerState& state = *g_state;
   const auto* uc = static_cast<const ucontext_t*>(context);
   int nobody = 0;
-  if (!state.owner.compare_exchange_strong(nobody, CurrentThreadId())) state.freezer.Park(uc);
+  if (!state.owner.compare_exchange_strong(nobody, CurrentThreadId())) {
+    state.freezer.Park(uc, signal);
+  }
   HandleCrash(state, signal, *info, *uc);
   RaiseOnReturn(signal);
 }

@@ -83,7 +83,7 @@ bool ThreadFreezer::Install() {
 }
 
 void ThreadFreezer::OnFreezeSignal(int, siginfo_t*, void* context) {
-  g_freezer->Park(static_cast<const ucontext_t*>(context));
+  g_freezer->Park(static_cast<const ucontext_t*>(context), 0);
 }
 
 std::size_t ThreadFreezer::Freeze(int crashSignal, const ucontext_t* crashContext) {
@@ -176,7 +176,7 @@ void ThreadFreezer::FillFromProc(FrozenThread& thread) const {
   thread.sp = LeadingHex(words.substr(blankBefore + 1, lastBlank - blankBefore - 1));
 }
 
-void ThreadFreezer::Park(const ucontext_t* context) {
+void ThreadFreezer::Park(const ucontext_t* context, int ownSignal) {
   const std::int64_t deadline = MonotonicNanoseconds() + kParkLimitNs;
   const pid_t self = CurrentThreadId();
   if (listed_.load(std::memory_order_acquire) == 0) {
@@ -205,7 +205,7 @@ void ThreadFreezer::Park(const ucontext_t* context) {
   for (std::int64_t left; (left = deadline - MonotonicNanoseconds()) > 0;) {
     FutexWait(&never, 0, left);
   }
-  DieBySignal(crashSignal_.load() != 0 ? crashSignal_.load() : SIGABRT);
+  DieBySignal(ownSignal != 0 ? ownSignal : crashSignal_.load());
 }
 
 }  // namespace crash

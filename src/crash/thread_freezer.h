@@ -40,8 +40,8 @@ class ThreadFreezer {
   // slow the writing of the dump.
   static constexpr std::int64_t kAnswerLimitNs = 100'000'000;
   // How long a parked thread waits for the process to end before it ends
-  // it itself, with the crash's signal: a stuck dump must not hang.
-  static constexpr std::int64_t kParkLimitNs = 20'000'000'000;
+  // it itself: a stuck crash handler must not hang the process.
+  static constexpr std::int64_t kParkLimitNs = 10'000'000'000;
   // Threads that fault while the first one is handled, remembered until the
   // thread list is made.
   static constexpr std::size_t kMaxEarlyArrivals = 32;
@@ -56,7 +56,9 @@ class ThreadFreezer {
   FrozenThread& thread(std::size_t index) { return threads_[index]; }
 
   // On any thread but the crashing one; never returns: the process ends.
-  [[noreturn]] void Park(const ucontext_t* context);
+  // Past the limit the thread ends it with `ownSignal`, the signal of its
+  // own fault, or with the crash's when it has none (0).
+  [[noreturn]] void Park(const ucontext_t* context, int ownSignal);
 
  private:
   static void OnFreezeSignal(int signal, siginfo_t* info, void* context);

@@ -4,7 +4,7 @@
 //
 //   crash-driver DIR HOW [SWITCH [THREADS [LOG]]]
 //     HOW: null-write, abort, fault-in-handler, second-fault,
-//          busy-threads, sleeping-threads
+//          second-fault-stuck-handler, busy-threads, sleeping-threads
 //     SWITCH: the crash-report switch (default 0); THREADS: extra threads
 //     (default 0); LOG: the log path (default DIR/driver.log; "-" none).
 //   crash-driver bench DIR RUNS THREADS busy|sleeping
@@ -50,9 +50,10 @@ class DriverClient : public crash::CrashHandlerClient {
   // The handler's second step: where these cases strike.
   bool ReleaseInstanceMutex(crash::MutexRelease&) override {
     if (how_ == "fault-in-handler") crash::WriteThroughNullPointer();
-    if (how_ == "second-fault") {
+    if (how_.starts_with("second-fault")) {
       g_secondFault = true;
-      timespec wait{0, 200'000'000};  // for the other thread to fault and park
+      // For the other thread to fault and park, or for ever (a minute).
+      timespec wait{how_ == "second-fault" ? 0 : 60, 200'000'000};
       ::nanosleep(&wait, nullptr);
     }
     return false;
@@ -101,7 +102,7 @@ int Crash(const std::string& dir, const std::string& how, int reportSwitch, int 
   InstallHandler(dir, client);
   if (how == "sleeping-threads") StartSleepingThreads(threads);
   if (how == "busy-threads") crash::StartBusyThreads(threads);
-  if (how == "second-fault") std::thread(TrapWhenTold).detach();
+  if (how.starts_with("second-fault")) std::thread(TrapWhenTold).detach();
   if (how == "abort") std::abort();
   crash::WriteThroughNullPointer();
 }

@@ -55,6 +55,10 @@ const DriverCase kCases[] = {
     // The second thread's SIGILL parks it; the first one's dump and signal.
     {"SecondFaultOnAnotherThread", "second-fault", 0, "driver.log", SIGSEGV, "driver\\.log\\.dmp",
      {" Exception handler entered.", " Write dmp file: 1, 0"}, {}, false},
+    // The first handler stuck: the parked second fault ends the process,
+    // with its own signal, once its wait runs out.
+    {"SecondFaultWhileTheHandlerIsStuck", "second-fault-stuck-handler", 0, "driver.log", SIGILL, "",
+     {" Exception handler entered."}, {" Create dmp file:"}, false},
 };
 
 class DriverCrash : public ::testing::TestWithParam<DriverCase> {

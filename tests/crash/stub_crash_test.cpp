@@ -55,6 +55,9 @@ const StubCase kCases[] = {
      false},
     {"StackOverflow", "startup:stack-overflow", false, 0, false, SIGSEGV, false,
      "RecurseWithoutEnd", 1, false},
+    // A thread of ours has an alternate signal stack of its own.
+    {"StackOverflowOnTheFlowThread", "flow-thread:stack-overflow", false, 0, false, SIGSEGV, true,
+     "RecurseWithoutEnd", 3, false},
     {"AmongFiftyBusyThreads", "startup:among-50-threads", false, 0, false, SIGSEGV, false,
      "WriteThroughNullPointer", 51, false},
 };
