@@ -84,10 +84,12 @@ MDMemoryDescriptor MinidumpWriter::AppendStack(const WriterScratch::StackRange& 
 
 void MinidumpWriter::WriteThreadAndMemoryLists(std::size_t count) {
   FindStacks(count);
+  std::size_t threads = 0;
   std::size_t stacks = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const FrozenThread& frozen = freezer_.thread(i);
-    MDRawThread& thread = scratch_.threads[i];
+    if (frozen.ended) continue;
+    MDRawThread& thread = scratch_.threads[threads++];
     thread = {};
     thread.thread_id = static_cast<std::uint32_t>(frozen.tid);
     thread.teb = frozen.threadPointer;
@@ -96,7 +98,7 @@ void MinidumpWriter::WriteThreadAndMemoryLists(std::size_t count) {
     if (thread.stack.memory.data_size > 0) scratch_.memory[stacks++] = thread.stack;
   }
   crashContext_ = scratch_.threads[0].thread_context;
-  AddStream(kThreadListStream, AppendList(file_, scratch_.threads, count));
+  AddStream(kThreadListStream, AppendList(file_, scratch_.threads, threads));
   AddStream(kMemoryListStream, AppendList(file_, scratch_.memory, stacks));
 }
 

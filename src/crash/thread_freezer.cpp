@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -100,7 +101,7 @@ std::size_t ThreadFreezer::Freeze(int crashSignal, const ucontext_t* crashContex
   for (std::size_t i = 1; i < count_; ++i) {
     if (threads_[i].context.load(std::memory_order_acquire)) continue;
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(threads_[i].tid), 19);
-    FillFromProc(threads_[i]);
+    threads_[i].ended = !FillFromProc(threads_[i]);
   }
   return count_;
 }
@@ -143,6 +144,7 @@ void ThreadFreezer::AskThreadsToStop() {
     // A thread that has ended meanwhile answers nothing.
     if (!ArrivedEarly(thread.tid) && ::syscall(SYS_tgkill, pid, thread.tid, freezeSignal_) != 0) {
       thread.answerExpected = false;
+      thread.ended = errno == ESRCH;
       continue;
     }
     ++expected;
@@ -163,17 +165,22 @@ void ThreadFreezer::AwaitAnswers(int expected) {
 
 // /proc/self/task/<tid>/syscall: "nr arg1 .. arg6 sp pc" for a thread
 // sleeping in a system call, "-1 sp pc" when blocked elsewhere, "running".
-void ThreadFreezer::FillFromProc(FrozenThread& thread) const {
+bool ThreadFreezer::FillFromProc(FrozenThread& thread) const {
+  if (thread.ended) return false;
+  const int fd = ::open(TaskFile(thread.tid, "syscall").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT;
   char text[256];
-  const std::size_t size = ReadSmallFile(TaskFile(thread.tid, "syscall").c_str(), text, sizeof text);
-  std::string_view words(text, size);
+  const ssize_t got = ReadFull(fd, text, sizeof text);
+  ::close(fd);
+  std::string_view words(text, got > 0 ? static_cast<std::size_t>(got) : 0);
   while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) words.remove_suffix(1);
   const std::size_t lastBlank = words.rfind(' ');
-  if (words.starts_with("running") || lastBlank == std::string_view::npos) return;
+  if (words.starts_with("running") || lastBlank == std::string_view::npos) return true;
   const std::size_t blankBefore = words.rfind(' ', lastBlank - 1);
-  if (blankBefore == std::string_view::npos) return;
+  if (blankBefore == std::string_view::npos) return true;
   thread.pc = LeadingHex(words.substr(lastBlank + 1));
   thread.sp = LeadingHex(words.substr(blankBefore + 1, lastBlank - blankBefore - 1));
+  return true;
 }
 
 void ThreadFreezer::Park(const ucontext_t* context, int ownSignal) {

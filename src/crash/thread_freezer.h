@@ -23,6 +23,7 @@ namespace crash {
 struct FrozenThread {
   pid_t tid = 0;
   bool answerExpected = false;  // signalled, or parked already
+  bool ended = false;           // gone since it was listed: not in the dump
   // Written by the thread itself; the context last, with release order.
   std::uint64_t threadPointer = 0;  // its fs base (glibc's pthread_self)
   std::atomic<const ucontext_t*> context{nullptr};
@@ -66,7 +67,8 @@ class ThreadFreezer {
   bool ArrivedEarly(pid_t tid) const;
   void AskThreadsToStop();
   void AwaitAnswers(int expected);
-  void FillFromProc(FrozenThread& thread) const;
+  // False when the thread has ended.
+  bool FillFromProc(FrozenThread& thread) const;
 
   int freezeSignal_ = 0;
   std::atomic<int> crashSignal_{0};

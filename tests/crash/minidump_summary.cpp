@@ -65,7 +65,7 @@ void ReadThreads(const DumpBytes& dump, const MDLocationDescriptor& at, Minidump
     if (!dump.Read(at.rva + kListCountSize + i * sizeof thread, thread)) return;
     summary.threads.push_back(thread.thread_id);
     EXPECT_EQ(thread.thread_context.data_size, sizeof(MDRawContextAMD64));
-    if (thread.stack.memory.data_size > 0) ++summary.threadsWithStacks;
+    if (thread.stack.memory.data_size > 0) summary.threadsWithStacks.insert(thread.thread_id);
   }
 }
 

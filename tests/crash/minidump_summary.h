@@ -24,7 +24,7 @@ struct MinidumpSummary {
   std::uint32_t crashThread = 0;
   std::uint64_t crashInstruction = 0;  // rip of the exception's context
   std::vector<std::uint32_t> threads;
-  std::size_t threadsWithStacks = 0;
+  std::set<std::uint32_t> threadsWithStacks;
   std::vector<DumpedModule> modules;
 };
 

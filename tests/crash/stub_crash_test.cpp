@@ -158,7 +158,8 @@ TEST_P(StubCrash, WritesADumpThatLldbReadsAndEndsWithTheSignal) {
   ASSERT_TRUE(summary.valid);
   EXPECT_EQ(summary.signal, static_cast<std::uint32_t>(c.signal));
   EXPECT_GE(summary.threads.size(), c.minThreads);
-  EXPECT_EQ(summary.threadsWithStacks, summary.threads.size());
+  // Others may be caught running, with no stack pointer known; never this one.
+  EXPECT_TRUE(summary.threadsWithStacks.count(summary.crashThread));
   for (std::uint32_t stream :
        {minidump::kThreadListStream, minidump::kModuleListStream, minidump::kMemoryListStream,
         minidump::kExceptionStream, minidump::kSystemInfoStream, minidump::kMiscInfoStream,
