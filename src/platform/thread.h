@@ -5,7 +5,9 @@
 // when its Thread object is destroyed is detached and runs on (Windows would
 // merely close the handle, the same effect). The body must then not touch
 // the Thread object nor anything destroyed with it. An exception leaving the
-// body ends the process, as an unhandled one does on Windows.
+// body ends the process, as an unhandled one does on Windows. Each thread
+// has an alternate signal stack of its own, so that the crash handler also
+// runs after a stack overflow.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,51 @@
 #include "platform/thread.h"
 
 #include <easylogging++.h>
+#include <signal.h>
+#include <sys/mman.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 
 namespace platform {
+
+namespace {
+
+// A stack for signal handlers installed with SA_ONSTACK, for the thread
+// that makes it: the crash handler then runs even when the thread's own
+// stack has overflowed. Mapped untouched; pages come as the handler uses them.
+class AlternateSignalStack {
+ public:
+  AlternateSignalStack() {
+    void* memory = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kSize;
+    if (::sigaltstack(&stack, nullptr) == 0) {
+      memory_ = memory;
+    } else {
+      ::munmap(memory, kSize);
+    }
+  }
+  ~AlternateSignalStack() {
+    if (!memory_) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    ::munmap(memory_, kSize);
+  }
+  AlternateSignalStack(const AlternateSignalStack&) = delete;
+  AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
+
+ private:
+  static constexpr std::size_t kSize = 128 * 1024;
+  void* memory_ = nullptr;
+};
+
+}  // namespace
 
 struct Thread::Completion {
   void MarkDone() {
@@ -40,7 +79,10 @@ bool Thread::Start(std::function<void()> body) {
   auto completion = std::make_shared<Completion>();
   try {
     thread_ = std::thread([completion, body = std::move(body)] {
-      body();
+      {
+        const AlternateSignalStack signalStack;
+        body();
+      }
       completion->MarkDone();
     });
   } catch (const std::system_error& error) {
