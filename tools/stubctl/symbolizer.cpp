@@ -1,0 +1,168 @@
+#include "symbolizer.h"
+
+#include <cxxabi.h>
+#include <elfutils/libdwfl.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "commands.h"
+#include "elf_identity.h"
+#include "hex_text.h"
+
+namespace stubctl {
+namespace {
+
+// Modules are reported with their files or not at all: nothing is searched.
+int NoElf(Dwfl_Module*, void**, const char*, Dwarf_Addr, char**, Elf**) { return -1; }
+
+// The separate debug file matched to the module (its user data), else one
+// installed under the system's build id folders.
+int FindDebugInfo(Dwfl_Module* mod, void** userdata, const char* name, Dwarf_Addr base,
+                  const char* file, const char* debugLink, GElf_Word crc, char** debugFile) {
+  if (*userdata != nullptr) {
+    const std::string& path = *static_cast<const std::string*>(*userdata);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      *debugFile = ::strdup(path.c_str());
+      return fd;
+    }
+  }
+  return dwfl_build_id_find_debuginfo(mod, userdata, name, base, file, debugLink, crc, debugFile);
+}
+
+const Dwfl_Callbacks kCallbacks = {NoElf, FindDebugInfo, nullptr, nullptr};
+
+std::string Demangle(const char* name) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string result = status == 0 && demangled != nullptr ? demangled : name;
+  std::free(demangled);
+  return result;
+}
+
+std::string BuildIdOrNone(const std::vector<std::uint8_t>& buildId) {
+  return buildId.empty() ? "none" : HexBytes(buildId);
+}
+
+// The module the maker's binary is for: the one with its build id, else the
+// one of its file name, else the program, which the dump lists first.
+const DumpModule* ModuleForBinary(const Minidump& dump, const std::string& binary,
+                                  const ElfIdentity& identity, std::string_view command) {
+  const std::vector<DumpModule>& modules = dump.Modules();
+  if (modules.empty()) {
+    ReportWarning(command, "the dump lists no modules; " + binary + " is not used");
+    return nullptr;
+  }
+  for (const DumpModule& module : modules) {
+    if (!identity.buildId.empty() && module.buildId == identity.buildId) return &module;
+  }
+  const std::filesystem::path name = std::filesystem::path(binary).filename();
+  const DumpModule* chosen = &modules.front();
+  for (const DumpModule& module : modules) {
+    if (std::filesystem::path(module.path).filename() == name) {
+      chosen = &module;
+      break;
+    }
+  }
+  ReportWarning(command, "the build id of " + binary + " (" + BuildIdOrNone(identity.buildId) +
+                             ") differs from that of " + chosen->path + " (" +
+                             BuildIdOrNone(chosen->buildId) + "); its names may be wrong");
+  return chosen;
+}
+
+// Whether the module's file is still where the process had it, as it was.
+bool OwnFileMatches(const DumpModule& module) {
+  if (module.buildId.empty() || !module.path.starts_with('/')) return false;
+  std::string ignored;
+  const std::optional<ElfIdentity> identity = ReadElfIdentity(module.path, ignored);
+  return identity && identity->hasCode && identity->buildId == module.buildId;
+}
+
+}  // namespace
+
+std::unique_ptr<Symbolizer> Symbolizer::Create(const Minidump& dump, const std::string& binary,
+                                               std::string_view command, std::string& error) {
+  std::optional<ElfIdentity> given;
+  if (!binary.empty() && !(given = ReadElfIdentity(binary, error))) return nullptr;
+  Dwfl* dwfl = dwfl_begin(&kCallbacks);
+  if (dwfl == nullptr) {
+    error = std::string("libdwfl: ") + dwfl_errmsg(-1);
+    return nullptr;
+  }
+  std::unique_ptr<Symbolizer> symbolizer(new Symbolizer(dwfl));
+  const DumpModule* binaryModule =
+      given ? ModuleForBinary(dump, binary, *given, command) : nullptr;
+
+  dwfl_report_begin(dwfl);
+  for (const DumpModule& module : dump.Modules()) {
+    ModuleFiles files;
+    const bool own = OwnFileMatches(module);
+    if (&module != binaryModule) {
+      if (own) files.main = module.path;
+    } else if (given->hasCode) {
+      files.main = binary;
+    } else if (own) {
+      files = {module.path, binary};
+    } else {
+      files.main = binary;  // names and lines without unwind tables
+    }
+    symbolizer->Report(module, std::move(files));
+  }
+  dwfl_report_end(dwfl, nullptr, nullptr);
+  return symbolizer;
+}
+
+Symbolizer::~Symbolizer() { dwfl_end(dwfl_); }
+
+void Symbolizer::Report(const DumpModule& module, ModuleFiles files) {
+  if (module.size == 0 || module.base + module.size < module.base) return;
+  Dwfl_Module* mod = nullptr;
+  if (!files.main.empty()) {
+    mod = dwfl_report_elf(dwfl_, module.path.c_str(), files.main.c_str(), -1, module.base, false);
+  }
+  if (mod == nullptr) {
+    files = {};
+    mod = dwfl_report_module(dwfl_, module.path.c_str(), module.base, module.base + module.size);
+  }
+  if (mod == nullptr) return;  // it overlaps one reported before
+  ModuleFiles& kept = files_[&module] = std::move(files);
+  if (!kept.debug.empty()) {
+    void** userdata = nullptr;
+    dwfl_module_info(mod, &userdata, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    *userdata = &kept.debug;
+  }
+}
+
+Symbolizer::Symbol Symbolizer::Lookup(std::uint64_t address) const {
+  Symbol symbol;
+  Dwfl_Module* mod = dwfl_addrmodule(dwfl_, address);
+  if (mod == nullptr) return symbol;
+  GElf_Off offset = 0;
+  GElf_Sym elfSymbol;
+  if (const char* name =
+          dwfl_module_addrinfo(mod, address, &offset, &elfSymbol, nullptr, nullptr, nullptr)) {
+    symbol.function = Demangle(name);
+    symbol.offset = offset;
+  }
+  if (Dwfl_Line* line = dwfl_module_getsrc(mod, address)) {
+    int lineNumber = 0;
+    if (const char* file =
+            dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr)) {
+      symbol.file = file;
+      symbol.line = lineNumber;
+    }
+  }
+  return symbol;
+}
+
+std::string Symbolizer::SymbolFile(const DumpModule& module) const {
+  const auto found = files_.find(&module);
+  if (found == files_.end()) return {};
+  return found->second.debug.empty() ? found->second.main : found->second.debug;
+}
+
+}  // namespace stubctl
