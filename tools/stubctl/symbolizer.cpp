@@ -48,17 +48,22 @@ std::string BuildIdOrNone(const std::vector<std::uint8_t>& buildId) {
   return buildId.empty() ? "none" : HexBytes(buildId);
 }
 
+struct BinaryMatch {
+  const DumpModule* module = nullptr;
+  bool sameBuild = false;
+};
+
 // The module the maker's binary is for: the one with its build id, else the
 // one of its file name, else the program, which the dump lists first.
-const DumpModule* ModuleForBinary(const Minidump& dump, const std::string& binary,
-                                  const ElfIdentity& identity, std::string_view command) {
+BinaryMatch ModuleForBinary(const Minidump& dump, const std::string& binary,
+                            const ElfIdentity& identity, std::string_view command) {
   const std::vector<DumpModule>& modules = dump.Modules();
   if (modules.empty()) {
     ReportWarning(command, "the dump lists no modules; " + binary + " is not used");
-    return nullptr;
+    return {};
   }
   for (const DumpModule& module : modules) {
-    if (!identity.buildId.empty() && module.buildId == identity.buildId) return &module;
+    if (!identity.buildId.empty() && module.buildId == identity.buildId) return {&module, true};
   }
   const std::filesystem::path name = std::filesystem::path(binary).filename();
   const DumpModule* chosen = &modules.front();
@@ -71,7 +76,7 @@ const DumpModule* ModuleForBinary(const Minidump& dump, const std::string& binar
   ReportWarning(command, "the build id of " + binary + " (" + BuildIdOrNone(identity.buildId) +
                              ") differs from that of " + chosen->path + " (" +
                              BuildIdOrNone(chosen->buildId) + "); its names may be wrong");
-  return chosen;
+  return {chosen, false};
 }
 
 // Whether the module's file is still where the process had it, as it was.
@@ -88,58 +93,73 @@ std::unique_ptr<Symbolizer> Symbolizer::Create(const Minidump& dump, const std::
                                                std::string_view command, std::string& error) {
   std::optional<ElfIdentity> given;
   if (!binary.empty() && !(given = ReadElfIdentity(binary, error))) return nullptr;
-  Dwfl* dwfl = dwfl_begin(&kCallbacks);
-  if (dwfl == nullptr) {
+  const BinaryMatch match = given ? ModuleForBinary(dump, binary, *given, command) : BinaryMatch{};
+
+  std::unique_ptr<Symbolizer> symbolizer(new Symbolizer);
+  for (const DumpModule& module : dump.Modules()) {
+    const bool own = OwnFileMatches(module);
+    const ModuleFiles ownFiles = own ? ModuleFiles{module.path, {}} : ModuleFiles{};
+    ModuleFiles withBinary = ownFiles;
+    if (&module == match.module) {
+      if (given->hasCode) {
+        withBinary = {binary, {}};
+      } else if (own) {
+        withBinary.debug = binary;
+      } else {
+        withBinary.main = binary;  // names and lines without unwind tables
+      }
+    }
+    symbolizer->named_[&module] = withBinary;
+    symbolizer->trusted_[&module] = match.sameBuild ? withBinary : ownFiles;
+  }
+  symbolizer->names_ = StartSession(dump, symbolizer->named_);
+  symbolizer->unwinding_ = match.module == nullptr || match.sameBuild
+                               ? symbolizer->names_
+                               : StartSession(dump, symbolizer->trusted_);
+  if (symbolizer->names_ == nullptr || symbolizer->unwinding_ == nullptr) {
     error = std::string("libdwfl: ") + dwfl_errmsg(-1);
     return nullptr;
   }
-  std::unique_ptr<Symbolizer> symbolizer(new Symbolizer(dwfl));
-  const DumpModule* binaryModule =
-      given ? ModuleForBinary(dump, binary, *given, command) : nullptr;
-
-  dwfl_report_begin(dwfl);
-  for (const DumpModule& module : dump.Modules()) {
-    ModuleFiles files;
-    const bool own = OwnFileMatches(module);
-    if (&module != binaryModule) {
-      if (own) files.main = module.path;
-    } else if (given->hasCode) {
-      files.main = binary;
-    } else if (own) {
-      files = {module.path, binary};
-    } else {
-      files.main = binary;  // names and lines without unwind tables
-    }
-    symbolizer->Report(module, std::move(files));
-  }
-  dwfl_report_end(dwfl, nullptr, nullptr);
   return symbolizer;
 }
 
-Symbolizer::~Symbolizer() { dwfl_end(dwfl_); }
+Symbolizer::~Symbolizer() {
+  if (unwinding_ != names_) dwfl_end(unwinding_);
+  dwfl_end(names_);
+}
 
-void Symbolizer::Report(const DumpModule& module, ModuleFiles files) {
-  if (module.size == 0 || module.base + module.size < module.base) return;
-  Dwfl_Module* mod = nullptr;
-  if (!files.main.empty()) {
-    mod = dwfl_report_elf(dwfl_, module.path.c_str(), files.main.c_str(), -1, module.base, false);
+Dwfl* Symbolizer::StartSession(const Minidump& dump, FilePlan& plan) {
+  Dwfl* dwfl = dwfl_begin(&kCallbacks);
+  if (dwfl == nullptr) return nullptr;
+  dwfl_report_begin(dwfl);
+  for (const DumpModule& module : dump.Modules()) {
+    ModuleFiles& files = plan[&module];
+    if (module.size == 0 || module.base + module.size < module.base) {
+      files = {};
+      continue;
+    }
+    Dwfl_Module* mod = nullptr;
+    if (!files.main.empty()) {
+      mod = dwfl_report_elf(dwfl, module.path.c_str(), files.main.c_str(), -1, module.base, false);
+    }
+    if (mod == nullptr) {
+      files = {};
+      mod = dwfl_report_module(dwfl, module.path.c_str(), module.base, module.base + module.size);
+    }
+    if (mod == nullptr) continue;  // it overlaps one reported before
+    if (!files.debug.empty()) {
+      void** userdata = nullptr;
+      dwfl_module_info(mod, &userdata, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      *userdata = &files.debug;
+    }
   }
-  if (mod == nullptr) {
-    files = {};
-    mod = dwfl_report_module(dwfl_, module.path.c_str(), module.base, module.base + module.size);
-  }
-  if (mod == nullptr) return;  // it overlaps one reported before
-  ModuleFiles& kept = files_[&module] = std::move(files);
-  if (!kept.debug.empty()) {
-    void** userdata = nullptr;
-    dwfl_module_info(mod, &userdata, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    *userdata = &kept.debug;
-  }
+  dwfl_report_end(dwfl, nullptr, nullptr);
+  return dwfl;
 }
 
 Symbolizer::Symbol Symbolizer::Lookup(std::uint64_t address) const {
   Symbol symbol;
-  Dwfl_Module* mod = dwfl_addrmodule(dwfl_, address);
+  Dwfl_Module* mod = dwfl_addrmodule(names_, address);
   if (mod == nullptr) return symbol;
   GElf_Off offset = 0;
   GElf_Sym elfSymbol;
@@ -160,8 +180,8 @@ Symbolizer::Symbol Symbolizer::Lookup(std::uint64_t address) const {
 }
 
 std::string Symbolizer::SymbolFile(const DumpModule& module) const {
-  const auto found = files_.find(&module);
-  if (found == files_.end()) return {};
+  const auto found = named_.find(&module);
+  if (found == named_.end()) return {};
   return found->second.debug.empty() ? found->second.main : found->second.debug;
 }
 

@@ -3,7 +3,9 @@
 // (the unstripped program or its separate debug file) when its build id is
 // the module's, and otherwise from the module's own file where it still is
 // with the same build id. A --binary that matches no module is used for
-// the module of its name, or the program itself, with a warning.
+// the names of the module of its file name, or of the program, with a
+// warning; the unwinder never uses it, since its unwind tables would lead
+// astray.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +38,13 @@ class Symbolizer {
   Symbolizer(const Symbolizer&) = delete;
   Symbolizer& operator=(const Symbolizer&) = delete;
 
-  // The libdwfl session with the dump's modules reported, for the unwinder.
-  Dwfl* Session() const { return dwfl_; }
+  // The libdwfl session the unwinder works in: the modules with the files
+  // whose build id is theirs.
+  Dwfl* Session() const { return unwinding_; }
 
   Symbol Lookup(std::uint64_t address) const;
 
-  // The file `module`'s symbols come from; empty when there is none.
+  // The file `module`'s names come from; empty when there is none.
   std::string SymbolFile(const DumpModule& module) const;
 
  private:
@@ -49,14 +52,18 @@ class Symbolizer {
     std::string main;   // reported to libdwfl: code, symbols, unwind tables
     std::string debug;  // a separate debug file to go with it
   };
-
-  explicit Symbolizer(Dwfl* dwfl) : dwfl_(dwfl) {}
-  void Report(const DumpModule& module, ModuleFiles files);
-
-  Dwfl* dwfl_;
-  // Keyed by the module's place in the dump; libdwfl keeps a pointer to the
+  // Keyed by the module's place in the dump. libdwfl keeps a pointer to the
   // debug file's name as the module's user data.
-  std::map<const DumpModule*, ModuleFiles> files_;
+  using FilePlan = std::map<const DumpModule*, ModuleFiles>;
+
+  Symbolizer() = default;
+  // nullptr when libdwfl cannot start a session. Modules whose files do not
+  // fit are reported without them, and left out of `plan`.
+  static Dwfl* StartSession(const Minidump& dump, FilePlan& plan);
+
+  FilePlan named_, trusted_;
+  Dwfl* names_ = nullptr;
+  Dwfl* unwinding_ = nullptr;  // names_ unless --binary is of another build
 };
 
 }  // namespace stubctl
