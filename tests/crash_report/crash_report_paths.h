@@ -6,5 +6,7 @@
 namespace crashtest {
 
 inline std::filesystem::path StubctlProgram() { return CRASH_TEST_STUBCTL; }
+// The fuzzer's seed corpus, with every input that once went wrong.
+inline std::filesystem::path FuzzCorpus() { return CRASH_TEST_CORPUS; }
 
 }  // namespace crashtest

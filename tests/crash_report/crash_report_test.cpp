@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -257,6 +258,14 @@ TEST_F(CrashReportTest, RefusesBrokenDumpsWithAClearError) {
     EXPECT_TRUE(result.err.starts_with("stubctl crash-report: error: " + dir_.File("crash.dmp")))
         << result.err;
     EXPECT_TRUE(Contains(result.err, broken.error)) << result.err;
+  }
+}
+
+TEST_F(CrashReportTest, EveryInputOfTheFuzzCorpusIsReportedOrRefused) {
+  for (const auto& entry : std::filesystem::directory_iterator(FuzzCorpus())) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const CommandResult result = Report({entry.path().string()});
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode << result.err;
   }
 }
 

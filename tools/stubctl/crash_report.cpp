@@ -57,12 +57,20 @@ void PrintFrame(std::ostream& out, std::size_t number, const StackWalker::Frame&
   } else {
     out << "  ?";
   }
-  const Symbolizer::Symbol symbol = symbolizer.Lookup(frame.LookupAddress());
-  if (!symbol.function.empty()) {
-    out << "  " << symbol.function << '+'
-        << HexNumber(symbol.offset + (frame.pc - frame.LookupAddress()));
+  // Offsets are of the pc, though names are looked up just before a return
+  // address, in the call.
+  const std::uint64_t past = frame.pc - frame.LookupAddress();
+  const std::vector<Symbolizer::Symbol> symbols = symbolizer.Lookup(frame.LookupAddress());
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const Symbolizer::Symbol& symbol = symbols[i];
+    if (i > 0) {
+      out << "\n      inlined into " << (symbol.function.empty() ? "??" : symbol.function);
+    } else if (!symbol.function.empty()) {
+      out << "  " << symbol.function;
+    }
+    if (!symbol.function.empty() && !symbol.inlined) out << '+' << HexNumber(symbol.offset + past);
+    if (!symbol.file.empty()) out << " at " << symbol.file << ':' << symbol.line;
   }
-  if (!symbol.file.empty()) out << " at " << symbol.file << ':' << symbol.line;
   if (frame.scanned) out << "  (scan)";
   out << '\n';
 }

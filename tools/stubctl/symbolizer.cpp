@@ -1,6 +1,7 @@
 #include "symbolizer.h"
 
 #include <cxxabi.h>
+#include <dwarf.h>
 #include <elfutils/libdwfl.h>
 #include <fcntl.h>
 
@@ -15,6 +16,9 @@
 
 namespace stubctl {
 namespace {
+
+// Deeper nesting is a loop in damaged debug information.
+constexpr std::size_t kMaxInlinedCalls = 64;
 
 // Modules are reported with their files or not at all: nothing is searched.
 int NoElf(Dwfl_Module*, void**, const char*, Dwarf_Addr, char**, Elf**) { return -1; }
@@ -46,6 +50,89 @@ std::string Demangle(const char* name) {
 
 std::string BuildIdOrNone(const std::vector<std::uint8_t>& buildId) {
   return buildId.empty() ? "none" : HexBytes(buildId);
+}
+
+struct SourcePlace {
+  std::string file;  // empty when unknown
+  int line = 0;
+};
+
+SourcePlace LineTablePlace(Dwfl_Module* mod, Dwarf_Addr address) {
+  SourcePlace place;
+  if (Dwfl_Line* line = dwfl_module_getsrc(mod, address)) {
+    if (const char* file = dwfl_lineinfo(line, nullptr, &place.line, nullptr, nullptr, nullptr)) {
+      place.file = file;
+    }
+  }
+  return place;
+}
+
+struct InlinedCall {
+  std::string function;
+  SourcePlace site;  // of the call, in its caller
+};
+
+std::string FunctionName(Dwarf_Die* function) {
+  Dwarf_Attribute attribute;
+  if (const char* linkage = dwarf_formstring(
+          dwarf_attr_integrate(function, DW_AT_linkage_name, &attribute))) {
+    return Demangle(linkage);
+  }
+  const char* name = dwarf_diename(function);
+  return name != nullptr ? name : "??";
+}
+
+// The innermost function scope in `scopes` (after the first `skip`),
+// whether inlined or not; false when there is none.
+bool InnermostFunction(Dwarf_Die* scopes, int count, int skip, Dwarf_Die& function) {
+  for (int i = skip; i < count; ++i) {
+    const int tag = dwarf_tag(&scopes[i]);
+    if (tag == DW_TAG_inlined_subroutine || tag == DW_TAG_subprogram) {
+      function = scopes[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+InlinedCall CallOf(Dwarf_Die* inlined, Dwarf_Files* files) {
+  InlinedCall call{FunctionName(inlined), {}};
+  Dwarf_Attribute attribute;
+  Dwarf_Word file = 0, line = 0;
+  if (files != nullptr &&
+      dwarf_formudata(dwarf_attr(inlined, DW_AT_call_file, &attribute), &file) == 0) {
+    if (const char* name = dwarf_filesrc(files, file, nullptr, nullptr)) call.site.file = name;
+  }
+  if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_line, &attribute), &line) == 0) {
+    call.site.line = static_cast<int>(line);
+  }
+  return call;
+}
+
+// The inlined calls around `address`, innermost first. The scopes of an
+// address continue with the inlined function's own definition, so each
+// caller is found from the inlined instance's place in the tree instead.
+std::vector<InlinedCall> InlinedCalls(Dwfl_Module* mod, Dwarf_Addr address) {
+  std::vector<InlinedCall> calls;
+  Dwarf_Addr bias = 0;
+  Dwarf_Die* unit = dwfl_module_addrdie(mod, address, &bias);
+  Dwarf_Die* scopes = nullptr;
+  const int count = unit != nullptr ? dwarf_getscopes(unit, address - bias, &scopes) : 0;
+  Dwarf_Die function;
+  bool found = InnermostFunction(scopes, count, 0, function);
+  std::free(scopes);
+  Dwarf_Files* files = nullptr;
+  std::size_t fileCount = 0;
+  if (found && dwarf_getsrcfiles(unit, &files, &fileCount) != 0) files = nullptr;
+  while (found && dwarf_tag(&function) == DW_TAG_inlined_subroutine &&
+         calls.size() < kMaxInlinedCalls) {
+    calls.push_back(CallOf(&function, files));
+    Dwarf_Die* parents = nullptr;
+    const int parentCount = dwarf_getscopes_die(&function, &parents);
+    found = InnermostFunction(parents, parentCount, 1, function);
+    std::free(parents);
+  }
+  return calls;
 }
 
 struct BinaryMatch {
@@ -157,26 +244,25 @@ Dwfl* Symbolizer::StartSession(const Minidump& dump, FilePlan& plan) {
   return dwfl;
 }
 
-Symbolizer::Symbol Symbolizer::Lookup(std::uint64_t address) const {
-  Symbol symbol;
+std::vector<Symbolizer::Symbol> Symbolizer::Lookup(std::uint64_t address) const {
   Dwfl_Module* mod = dwfl_addrmodule(names_, address);
-  if (mod == nullptr) return symbol;
+  if (mod == nullptr) return {};
+  std::vector<Symbol> symbols;
+  SourcePlace place = LineTablePlace(mod, address);
+  for (InlinedCall& call : InlinedCalls(mod, address)) {
+    symbols.push_back({std::move(call.function), true, 0, std::move(place.file), place.line});
+    place = std::move(call.site);
+  }
+  Symbol function{{}, false, 0, std::move(place.file), place.line};
   GElf_Off offset = 0;
   GElf_Sym elfSymbol;
   if (const char* name =
           dwfl_module_addrinfo(mod, address, &offset, &elfSymbol, nullptr, nullptr, nullptr)) {
-    symbol.function = Demangle(name);
-    symbol.offset = offset;
+    function.function = Demangle(name);
+    function.offset = offset;
   }
-  if (Dwfl_Line* line = dwfl_module_getsrc(mod, address)) {
-    int lineNumber = 0;
-    if (const char* file =
-            dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr)) {
-      symbol.file = file;
-      symbol.line = lineNumber;
-    }
-  }
-  return symbol;
+  symbols.push_back(std::move(function));
+  return symbols;
 }
 
 std::string Symbolizer::SymbolFile(const DumpModule& module) const {

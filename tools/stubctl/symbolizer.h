@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "minidump.h"
 
@@ -24,8 +25,10 @@ class Symbolizer {
  public:
   struct Symbol {
     std::string function;  // demangled; empty when unknown
+    // A function inlined here has no start of its own: no offset.
+    bool inlined = false;
     std::uint64_t offset = 0;  // from the function's start
-    std::string file;      // empty without line information
+    std::string file;          // empty without line information
     int line = 0;
   };
 
@@ -42,7 +45,11 @@ class Symbolizer {
   // whose build id is theirs.
   Dwfl* Session() const { return unwinding_; }
 
-  Symbol Lookup(std::uint64_t address) const;
+  // What runs at `address`: the functions inlined there, innermost first,
+  // each at its line, then the function they were inlined into, at the
+  // line of the call. One symbol when nothing was inlined; none outside
+  // every module.
+  std::vector<Symbol> Lookup(std::uint64_t address) const;
 
   // The file `module`'s names come from; empty when there is none.
   std::string SymbolFile(const DumpModule& module) const;
