@@ -9,6 +9,7 @@
 
 #include "Common/install_messages.h"
 #include "Common/install_ui_mainwnd.h"
+#include "crash/test_crash.h"
 #include "download/CDownLoadImpl.h"
 #include "download/CLibcurlTool.h"
 #include "download/error_code.h"
@@ -71,6 +72,7 @@ void InstallUIMainWnd::EndAttempt(unsigned msg, std::uintptr_t wparam) {
 void InstallUIMainWnd::RunInstallFlow() {
   flowStartTick_ = Now();
   SettleConfiguration();
+  crash::CrashHereIfRequested(crash::TestCrashPlace::kFlowThread);
   std::wstring workDirectory;
   if (!MakeWorkDirectory(workDirectory)) {
     // Without a word the window would show its progress page for ever.

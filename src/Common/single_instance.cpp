@@ -1,6 +1,7 @@
 #include "Common/single_instance.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "platform/named_process_mutex.h"
 
@@ -25,4 +26,16 @@ bool AcquireSingleInstanceMutex(int downloaderId) {
 void ReleaseSingleInstanceMutex() {
   std::unique_ptr<platform::NamedProcessMutex> mutex(g_mutex.exchange(nullptr));
   if (mutex) mutex->Release();
+}
+
+bool ReleaseSingleInstanceMutexOnCrash(crash::MutexRelease& result) {
+  platform::NamedProcessMutex* mutex = g_mutex.exchange(nullptr);
+  if (!mutex) return false;
+  errno = 0;
+  result.released = mutex->Release();
+  result.releaseError = result.released ? 0 : errno;
+  errno = 0;
+  result.closed = mutex->Close();
+  result.closeError = result.closed ? 0 : errno;
+  return true;
 }

@@ -6,10 +6,16 @@
 
 #include <string>
 
+#include "crash/crash_handler_client.h"
+
 // Creates the mutex initially owned. False when another process owns it.
 bool AcquireSingleInstanceMutex(int downloaderId);
 
 // Releases and closes the mutex if this process still holds it.
 void ReleaseSingleInstanceMutex();
+
+// The same from the crash handler, async-signal-safe: the object is left to
+// the dying process rather than freed. False when the mutex was not held.
+bool ReleaseSingleInstanceMutexOnCrash(crash::MutexRelease& result);
 
 std::wstring SingleInstanceMutexName(int downloaderId);

@@ -1,6 +1,6 @@
 #pragma once
-// The places where start-up hands over to other subsystems: crash handling
-// and diagnostic packages (not part of this build yet: they do nothing and
+// The places where start-up hands over to other subsystems: crash handling,
+// diagnostic packages (not part of this build yet: they do nothing and
 // report nothing), the user event log and the 32-bit refusal's message box.
 
 #include <string>
@@ -14,8 +14,12 @@ struct UserLogInfo {
   int mainPid = 0;
 };
 
-// First statement of the process.
+// First statement of the process: the crash handler (src/crash) with the
+// stub's answers to its questions; also reads the crash test hook.
 void InstallCrashHandler();
+// Names a dump written before there is a log; start-up calls it once the
+// skin's Downloader_id is known.
+void SetCrashDownloaderId(int downloaderId);
 
 // "-dmp " and "-close" runs: package the log (and dumps) and upload them.
 void UploadDiagnosticPackage(const std::wstring& logFileName, const std::string& category,
@@ -30,6 +34,6 @@ void WaitUserLogThreadForExit();
 // The UI must be initialised.
 void ShowNotSupportSystemBox(int languageIndex);
 
-// The crash-test switch's deliberate crash on the install click; the crash
-// handler decides what it is.
-void RaiseTestCrash();
+// The crash-test switch's deliberate crash on the install click: a write
+// through a null pointer.
+[[noreturn]] void RaiseTestCrash();

@@ -11,6 +11,7 @@
 #include "Common/startup_entries.h"
 #include "Common/termination_request.h"
 #include "config/endpoints.h"
+#include "crash/test_crash.h"
 #include "system/firewall.h"
 #include "platform/executable_resource.h"
 #include "platform/paths.h"
@@ -88,6 +89,8 @@ int wWinMain(const std::wstring& commandLine, int* argc, char*** argv) {
 
   const std::shared_ptr<ui::Package> package = LoadSkinPackage();
   const StartupEntries entries = ReadStartupEntries(package.get());
+  SetCrashDownloaderId(entries.downloaderId);
+  crash::CrashHereIfRequested(crash::TestCrashPlace::kStartup);
   LoadEndpoints(package.get());
   curl_global_init(CURL_GLOBAL_ALL);
 

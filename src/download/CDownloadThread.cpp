@@ -2,6 +2,8 @@
 
 #include <easylogging++.h>
 
+#include "crash/test_crash.h"
+
 CDownloadThread::CDownloadThread(std::FILE* packageFile)
     : CDownloadThread(packageFile, curl_easy_init()) {}
 
@@ -14,6 +16,7 @@ CDownloadThread::CDownloadThread(std::FILE* packageFile, CURL* curl)
 CDownloadThread::~CDownloadThread() { endThread(); }
 
 int CDownloadThread::taskBusiness() {
+  crash::CrashHereIfRequested(crash::TestCrashPlace::kDownloadWorker);
   CTask* task = currentTask();
   if (!task) return 1;
   if (task->DownloadedPos.load() == task->EndPos) {

@@ -29,8 +29,13 @@ class NamedProcessMutex {
   ~NamedProcessMutex();
 
   bool owned() const;
-  // Gives the lock up; false when it was not owned.
+  // Gives the lock up; false when it was not owned or the unlock failed
+  // (errno then says why).
   bool Release();
+  // Closes the lock file's descriptor, which drops a lock still held; false
+  // when it is closed already or close fails. The destructor closes it too.
+  // Release and Close are async-signal-safe, for the crash handler.
+  bool Close();
 
  private:
   class Lock;

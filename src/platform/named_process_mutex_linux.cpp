@@ -21,9 +21,9 @@ class NamedProcessMutex::Lock {
   bool Release() {
     if (!owned_) return false;
     owned_ = false;
-    fd_.reset();  // closing the only descriptor drops the lock
-    return true;
+    return ::flock(fd_.get(), LOCK_UN) == 0;
   }
+  bool Close() { return fd_.valid() && ::close(fd_.release()) == 0; }
 
  private:
   UniqueFd fd_;
@@ -95,5 +95,7 @@ std::unique_ptr<NamedProcessMutex> NamedProcessMutex::Create(const std::wstring&
 bool NamedProcessMutex::owned() const { return lock_->owned(); }
 
 bool NamedProcessMutex::Release() { return lock_->Release(); }
+
+bool NamedProcessMutex::Close() { return lock_->Close(); }
 
 }  // namespace platform

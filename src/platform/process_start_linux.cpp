@@ -1,6 +1,5 @@
 #include "platform/process_start.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -15,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/unique_fd_linux.h"
+#include "platform/detached_exec.h"
 #include "platform/utf8.h"
 
 extern char** environ;
@@ -139,30 +138,6 @@ CStrings Environment(const std::optional<DesktopUser>& user) {
   return environment;
 }
 
-// Between fork and exec: async-signal-safe calls only.
-[[noreturn]] void FailInChild(int reportFd) {
-  const int error = errno;
-  while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
-  }
-  ::_exit(127);
-}
-
-[[noreturn]] void ExecDetached(int reportFd, const DesktopUser* user, const char* path,
-                               char* const* argv, char* const* envp) {
-  if (user && (::setgroups(user->groups.size(), user->groups.data()) != 0 ||
-               ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0)) {
-    FailInChild(reportFd);
-  }
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(path, argv, envp);
-  FailInChild(reportFd);
-}
-
 }  // namespace
 
 int StartProcess(const std::vector<std::wstring>& argv, const std::wstring& workingDirectory) {
@@ -201,34 +176,9 @@ int StartDetachedProcess(const std::vector<std::wstring>& argv) {
   CStrings arguments = Arguments(argv);
   CStrings environment = Environment(user);
   char* const* argp = arguments.Pointers();
-  char* const* envp = environment.Pointers();
-
-  // The grandchild writes its errno here when it cannot start the program;
-  // a successful exec closes the pipe without a word.
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
-  UniqueFd readEnd(pipeFds[0]);
-  UniqueFd writeEnd(pipeFds[1]);
-
-  // A double fork: the middle process ends at once, so the program is
-  // adopted by init and never becomes our zombie.
-  const pid_t middle = ::fork();
-  if (middle < 0) return errno;
-  if (middle == 0) {
-    if (::setsid() < 0) FailInChild(writeEnd.get());
-    const pid_t program = ::fork();
-    if (program < 0) FailInChild(writeEnd.get());
-    if (program > 0) ::_exit(0);
-    ExecDetached(writeEnd.get(), user ? &*user : nullptr, argp[0], argp, envp);
-  }
-  writeEnd.reset();
-  int reported = 0;
-  ssize_t got = 0;
-  while ((got = ::read(readEnd.get(), &reported, sizeof reported)) < 0 && errno == EINTR) {
-  }
-  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return got == static_cast<ssize_t>(sizeof reported) ? reported : 0;
+  std::optional<DetachedIdentity> identity;
+  if (user) identity = DetachedIdentity{user->uid, user->gid, user->groups.data(), user->groups.size()};
+  return ExecDetached(argp[0], argp, environment.Pointers(), identity ? &*identity : nullptr);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <easylogging++.h>
 
+#include "platform/utf8.h"
 #include "telemetry/day_marker.h"
 #include "telemetry/user_log_manager_thread.h"
 
@@ -60,4 +61,5 @@ std::wstring CSingleUserLog::installLogPath() const {
 void CSingleUserLog::setInstallLogPath(const std::wstring& path) {
   std::lock_guard lock(sharedMutex_);
   installLogPath_ = path;
+  crashLogPath_.Set(platform::ToUtf8(path));
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "crash/published_text.h"
 #include "platform/thread.h"
 #include "system/settings_file.h"
 #include "telemetry/funnel_body.h"
@@ -44,6 +45,10 @@ class CSingleUserLog {
 
   // Created on first use with the real web log object, destroyed at exit.
   static CSingleUserLog& GetInstance();
+  // That instance while it lives, else null, without creating it: for the
+  // crash handler, which reads only installLogPathForCrash and
+  // downloaderConfig of it.
+  static const CSingleUserLog* Existing();
 
   // Starts the sender thread unless telemetry is off.
   explicit CSingleUserLog(Collaborators collaborators);
@@ -90,6 +95,8 @@ class CSingleUserLog {
   // The installer's log file, for the crash and close handlers.
   std::wstring installLogPath() const;
   void setInstallLogPath(const std::wstring& path);
+  // The same as UTF-8, readable in a signal handler; "" before it is set.
+  const char* installLogPathForCrash() const { return crashLogPath_.Get(); }
   // The configuration's Downloader_config as the last query answer set it.
   std::atomic<int> downloaderConfig = 0;
 
@@ -110,6 +117,7 @@ class CSingleUserLog {
   mutable std::mutex sharedMutex_;  // contentLengths_, installLogPath_
   std::map<std::string, std::int64_t> contentLengths_;
   std::wstring installLogPath_;
+  crash::PublishedText<4096> crashLogPath_;
 
   platform::Thread sender_;
 };

@@ -2,8 +2,26 @@
 #include "telemetry/SingleUserLog.h"
 #include "telemetry/web_log_transport.h"
 
+namespace {
+
+std::atomic<const CSingleUserLog*> g_existing{nullptr};
+
+// The instance, announced to Existing() for as long as it lives.
+struct Instance {
+  Instance()
+      : log(CSingleUserLog::Collaborators{telemetry::WebLogTransport::Create(),
+                                          telemetry::CurrentUserLogIdentity()}) {
+    g_existing.store(&log);
+  }
+  ~Instance() { g_existing.store(nullptr); }
+  CSingleUserLog log;
+};
+
+}  // namespace
+
 CSingleUserLog& CSingleUserLog::GetInstance() {
-  static CSingleUserLog instance(
-      Collaborators{telemetry::WebLogTransport::Create(), telemetry::CurrentUserLogIdentity()});
-  return instance;
+  static Instance instance;
+  return instance.log;
 }
+
+const CSingleUserLog* CSingleUserLog::Existing() { return g_existing.load(); }
