@@ -57,11 +57,19 @@ struct SourcePlace {
   int line = 0;
 };
 
-SourcePlace LineTablePlace(Dwfl_Module* mod, Dwarf_Addr address) {
+// A unit's file names may be relative to the folder it was compiled in.
+std::string SourcePath(const char* file, Dwarf_Die* unit) {
+  Dwarf_Attribute attribute;
+  const char* folder = dwarf_formstring(dwarf_attr(unit, DW_AT_comp_dir, &attribute));
+  if (file[0] == '/' || folder == nullptr) return file;
+  return (std::filesystem::path(folder) / file).lexically_normal().string();
+}
+
+SourcePlace LineTablePlace(Dwfl_Module* mod, Dwarf_Addr address, Dwarf_Die* unit) {
   SourcePlace place;
   if (Dwfl_Line* line = dwfl_module_getsrc(mod, address)) {
     if (const char* file = dwfl_lineinfo(line, nullptr, &place.line, nullptr, nullptr, nullptr)) {
-      place.file = file;
+      place.file = SourcePath(file, unit);
     }
   }
   return place;
@@ -95,13 +103,15 @@ bool InnermostFunction(Dwarf_Die* scopes, int count, int skip, Dwarf_Die& functi
   return false;
 }
 
-InlinedCall CallOf(Dwarf_Die* inlined, Dwarf_Files* files) {
+InlinedCall CallOf(Dwarf_Die* inlined, Dwarf_Files* files, Dwarf_Die* unit) {
   InlinedCall call{FunctionName(inlined), {}};
   Dwarf_Attribute attribute;
   Dwarf_Word file = 0, line = 0;
   if (files != nullptr &&
       dwarf_formudata(dwarf_attr(inlined, DW_AT_call_file, &attribute), &file) == 0) {
-    if (const char* name = dwarf_filesrc(files, file, nullptr, nullptr)) call.site.file = name;
+    if (const char* name = dwarf_filesrc(files, file, nullptr, nullptr)) {
+      call.site.file = SourcePath(name, unit);
+    }
   }
   if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_line, &attribute), &line) == 0) {
     call.site.line = static_cast<int>(line);
@@ -109,15 +119,14 @@ InlinedCall CallOf(Dwarf_Die* inlined, Dwarf_Files* files) {
   return call;
 }
 
-// The inlined calls around `address`, innermost first. The scopes of an
-// address continue with the inlined function's own definition, so each
-// caller is found from the inlined instance's place in the tree instead.
-std::vector<InlinedCall> InlinedCalls(Dwfl_Module* mod, Dwarf_Addr address) {
+// The inlined calls around `address`, innermost first, in its compilation
+// unit. The scopes of an address continue with the inlined function's own
+// definition, so each caller is found from the inlined instance's place in
+// the tree instead.
+std::vector<InlinedCall> InlinedCalls(Dwarf_Die* unit, Dwarf_Addr address) {
   std::vector<InlinedCall> calls;
-  Dwarf_Addr bias = 0;
-  Dwarf_Die* unit = dwfl_module_addrdie(mod, address, &bias);
   Dwarf_Die* scopes = nullptr;
-  const int count = unit != nullptr ? dwarf_getscopes(unit, address - bias, &scopes) : 0;
+  const int count = dwarf_getscopes(unit, address, &scopes);
   Dwarf_Die function;
   bool found = InnermostFunction(scopes, count, 0, function);
   std::free(scopes);
@@ -126,7 +135,7 @@ std::vector<InlinedCall> InlinedCalls(Dwfl_Module* mod, Dwarf_Addr address) {
   if (found && dwarf_getsrcfiles(unit, &files, &fileCount) != 0) files = nullptr;
   while (found && dwarf_tag(&function) == DW_TAG_inlined_subroutine &&
          calls.size() < kMaxInlinedCalls) {
-    calls.push_back(CallOf(&function, files));
+    calls.push_back(CallOf(&function, files, unit));
     Dwarf_Die* parents = nullptr;
     const int parentCount = dwarf_getscopes_die(&function, &parents);
     found = InnermostFunction(parents, parentCount, 1, function);
@@ -248,10 +257,18 @@ std::vector<Symbolizer::Symbol> Symbolizer::Lookup(std::uint64_t address) const 
   Dwfl_Module* mod = dwfl_addrmodule(names_, address);
   if (mod == nullptr) return {};
   std::vector<Symbol> symbols;
-  SourcePlace place = LineTablePlace(mod, address);
-  for (InlinedCall& call : InlinedCalls(mod, address)) {
-    symbols.push_back({std::move(call.function), true, 0, std::move(place.file), place.line});
-    place = std::move(call.site);
+  // libdwfl takes an address past a unit's ranges (startup code without
+  // debug information, say) for the unit before it: such a unit's lines
+  // and scopes would name the wrong code.
+  SourcePlace place;
+  Dwarf_Addr bias = 0;
+  Dwarf_Die* unit = dwfl_module_addrdie(mod, address, &bias);
+  if (unit != nullptr && dwarf_haspc(unit, address - bias) == 1) {
+    place = LineTablePlace(mod, address, unit);
+    for (InlinedCall& call : InlinedCalls(unit, address - bias)) {
+      symbols.push_back({std::move(call.function), true, 0, std::move(place.file), place.line});
+      place = std::move(call.site);
+    }
   }
   Symbol function{{}, false, 0, std::move(place.file), place.line};
   GElf_Off offset = 0;
