@@ -58,10 +58,11 @@ struct SourcePlace {
 };
 
 // A unit's file names may be relative to the folder it was compiled in.
+// A relative folder (a build's prefix map) is in them already.
 std::string SourcePath(const char* file, Dwarf_Die* unit) {
   Dwarf_Attribute attribute;
   const char* folder = dwarf_formstring(dwarf_attr(unit, DW_AT_comp_dir, &attribute));
-  if (file[0] == '/' || folder == nullptr) return file;
+  if (file[0] == '/' || folder == nullptr || folder[0] != '/') return file;
   return (std::filesystem::path(folder) / file).lexically_normal().string();
 }
 
