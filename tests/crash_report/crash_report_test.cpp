@@ -58,8 +58,9 @@ TEST_F(CrashReportTest, PrintsTheExceptionTheCrashedThreadFirstAndTheModules) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const std::string& out = result.out;
-  EXPECT_TRUE(Contains(out, "Exception: SIGSEGV (11), code 1 (SEGV_MAPERR), address "
-                            "0x0000000000000010, thread 4242\n"))
+  EXPECT_TRUE(Contains(out,
+                       "Exception: SIGSEGV (11), code 1 (SEGV_MAPERR), address "
+                       "0x0000000000000010, thread 4242\n"))
       << out;
   EXPECT_TRUE(Contains(out, "Process: 777\n")) << out;
   EXPECT_TRUE(Contains(out, "Written: 2023-11-14 22:13:20 UTC\n")) << out;
@@ -117,9 +118,10 @@ TEST_F(CrashReportTest, AModuleNamingAFifoDoesNotStallTheReport) {
 
 TEST_F(CrashReportTest, ReadsTheDumpInADiagnosticZip) {
   const std::string dump = Text(BuildDump(StandardProcess()).bytes);
-  const std::string zip = dir_.Write("package.zip", ZipText({{"install_1.log", "log text"},
-                                                            {"install_1.log.dmp", dump}}))
-                              .string();
+  const std::string zip =
+      dir_.Write("package.zip",
+                 ZipText({{"install_1.log", "log text"}, {"install_1.log.dmp", dump}}))
+          .string();
   const CommandResult result = Report({zip});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -130,10 +132,10 @@ TEST_F(CrashReportTest, ReadsTheDumpInADiagnosticZip) {
 TEST_F(CrashReportTest, OfSeveralDumpsInAZipReadsTheFirstAndSaysSo) {
   TestProcess other = StandardProcess();
   other.crashedThread = 4243;
-  const std::string zip = dir_.Write("package.zip",
-                                     ZipText({{"a.dmp", Text(BuildDump(StandardProcess()).bytes)},
-                                              {"b.dmp", Text(BuildDump(other).bytes)}}))
-                              .string();
+  const std::string zip =
+      dir_.Write("package.zip", ZipText({{"a.dmp", Text(BuildDump(StandardProcess()).bytes)},
+                                         {"b.dmp", Text(BuildDump(other).bytes)}}))
+          .string();
   const CommandResult result = Report({zip});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(Contains(result.err, "warning: " + zip + " holds 2 dumps; reading the first, a.dmp"))
@@ -241,9 +243,7 @@ const BrokenDump kBrokenDumps[] = {
      },
      "thread 4242's registers are not x86-64 registers (flags 0x10007)"},
     {"a memory range past the top of the address space",
-     [](TestDump& d) {
-       d.Put<std::uint64_t>(d.memoryList + kListCountSize, 0xfffffffffffffff0);
-     },
+     [](TestDump& d) { d.Put<std::uint64_t>(d.memoryList + kListCountSize, 0xfffffffffffffff0); },
      "memory range 0 ends beyond the top of the address space"},
 };
 
@@ -282,8 +282,7 @@ TEST_F(CrashReportTest, RefusesWhatHoldsNoDumpToRead) {
   const std::string missing = dir_.File("missing.dmp");
   const std::string noDump = dir_.Write("nodump.zip", zip).string();
   const std::string damaged = dir_.Write("damaged.zip", zip.substr(0, zip.size() - 10)).string();
-  const std::string brokenInside =
-      dir_.Write("broken.zip", ZipText({{"x.dmp", "MDMP"}})).string();
+  const std::string brokenInside = dir_.Write("broken.zip", ZipText({{"x.dmp", "MDMP"}})).string();
   const std::string good = dir_.Write("good.dmp", dump).string();
   const std::string text = dir_.Write("notes.txt", "not an ELF file").string();
   const Case cases[] = {
@@ -308,9 +307,12 @@ TEST_F(CrashReportTest, RefusesWhatHoldsNoDumpToRead) {
 TEST_F(CrashReportTest, ShowsItsUsageForAWrongCommandLine) {
   const std::string good =
       dir_.Write("good.dmp", Text(BuildDump(StandardProcess()).bytes)).string();
-  const std::vector<std::vector<std::string>> wrong = {
-      {}, {good, good}, {good, "--binary"}, {good, "--binary", ""}, {good, "--symbols", "x"},
-      {"--binary", "/bin/true"}};
+  const std::vector<std::vector<std::string>> wrong = {{},
+                                                       {good, good},
+                                                       {good, "--binary"},
+                                                       {good, "--binary", ""},
+                                                       {good, "--symbols", "x"},
+                                                       {"--binary", "/bin/true"}};
   for (const auto& args : wrong) {
     SCOPED_TRACE(testing::PrintToString(args));
     const CommandResult result = Report(args);

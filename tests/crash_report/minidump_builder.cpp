@@ -96,11 +96,13 @@ TestDump BuildDump(const TestProcess& process) {
   }
   dump.threadList = out.Append(static_cast<std::uint32_t>(threads.size()));
   for (const MDRawThread& thread : threads) out.Append(thread);
-  directory.push_back({kThreadListStream, Writer::At(dump.threadList, out.bytes.size() - dump.threadList)});
+  directory.push_back(
+      {kThreadListStream, Writer::At(dump.threadList, out.bytes.size() - dump.threadList)});
 
   dump.memoryList = out.Append(static_cast<std::uint32_t>(stacks.size()));
   for (const MDMemoryDescriptor& stack : stacks) out.Append(stack);
-  directory.push_back({kMemoryListStream, Writer::At(dump.memoryList, out.bytes.size() - dump.memoryList)});
+  directory.push_back(
+      {kMemoryListStream, Writer::At(dump.memoryList, out.bytes.size() - dump.memoryList)});
 
   dump.moduleName = out.AppendString(process.modulePath);
   dump.cvRecord = out.Append(kCvSignatureElf);
@@ -112,7 +114,8 @@ TestDump BuildDump(const TestProcess& process) {
   module.cv_record = Writer::At(dump.cvRecord, kCvInfoElfHeaderSize + process.buildId.size());
   dump.moduleList = out.Append(std::uint32_t{1});
   out.Append(module);
-  directory.push_back({kModuleListStream, Writer::At(dump.moduleList, out.bytes.size() - dump.moduleList)});
+  directory.push_back(
+      {kModuleListStream, Writer::At(dump.moduleList, out.bytes.size() - dump.moduleList)});
 
   TestThread crashed;
   for (const TestThread& thread : process.threads) {
@@ -133,8 +136,9 @@ TestDump BuildDump(const TestProcess& process) {
 
   // Without maps the stream is still listed, empty, as a writer that could
   // not read them leaves it.
-  directory.push_back({kLinuxMaps, Writer::At(out.AppendBytes(process.maps.data(), process.maps.size()),
-                                              process.maps.size())});
+  directory.push_back(
+      {kLinuxMaps,
+       Writer::At(out.AppendBytes(process.maps.data(), process.maps.size()), process.maps.size())});
 
   dump.bytes = std::move(out.bytes);
   for (std::size_t i = 0; i < directory.size(); ++i) {

@@ -38,8 +38,8 @@ struct TestDump {
   std::vector<std::uint8_t> bytes;
   // Offsets into bytes.
   std::size_t directory = 0, systemInfo = 0, threadList = 0, moduleList = 0, memoryList = 0,
-              exception = 0, moduleName = 0, cvRecord = 0, threadContext = 0,
-              exceptionContext = 0, stack = 0;
+              exception = 0, moduleName = 0, cvRecord = 0, threadContext = 0, exceptionContext = 0,
+              stack = 0;
 
   template <typename T>
   void Put(std::size_t offset, T value) {

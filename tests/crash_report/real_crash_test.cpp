@@ -61,8 +61,8 @@ class RealCrashTest : public ::testing::Test {
     crashedThread_ = run.out.substr(0, run.out.find('\n'));
     crashExitCode_ = run.exitCode;
     RunCommand({"strip", shipped.string()});
-    RunCommand({"objcopy", "--only-keep-debug", CrasherProgram().string(),
-                dir_->File("crasher.debug")});
+    RunCommand(
+        {"objcopy", "--only-keep-debug", CrasherProgram().string(), dir_->File("crasher.debug")});
   }
   static void TearDownTestSuite() { delete dir_; }
 
@@ -91,9 +91,10 @@ TEST_F(RealCrashTest, TheCrashWroteADump) {
 TEST_F(RealCrashTest, TheExceptionIsTheNullWriteOnTheCrashingThread) {
   const CommandResult result = Report({});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_TRUE(Contains(result.out, "Exception: SIGSEGV (11), code 1 (SEGV_MAPERR), address "
-                                   "0x0000000000000000, thread " +
-                                       crashedThread_ + "\n"))
+  EXPECT_TRUE(Contains(result.out,
+                       "Exception: SIGSEGV (11), code 1 (SEGV_MAPERR), address "
+                       "0x0000000000000000, thread " +
+                           crashedThread_ + "\n"))
       << result.out;
 }
 
@@ -120,8 +121,7 @@ TEST_F(RealCrashTest, CodeWithoutDebugInformationGetsNoSourceLine) {
   const std::string thread = Section(result.out, "Thread " + crashedThread_ + " (crashed):");
   const std::size_t start = thread.find("  _start+0x");
   ASSERT_NE(start, std::string::npos) << thread;
-  EXPECT_EQ(thread.substr(start, thread.find('\n', start) - start).find(" at "),
-            std::string::npos)
+  EXPECT_EQ(thread.substr(start, thread.find('\n', start) - start).find(" at "), std::string::npos)
       << thread;
 }
 

@@ -42,8 +42,8 @@ void PrintException(std::ostream& out, const std::optional<DumpException>& excep
   }
   const auto code = static_cast<std::int32_t>(exception->code);
   const std::string codeName = SignalCodeName(exception->signal, code);
-  out << "Exception: " << SignalName(exception->signal) << " (" << exception->signal
-      << "), code " << code;
+  out << "Exception: " << SignalName(exception->signal) << " (" << exception->signal << "), code "
+      << code;
   if (!codeName.empty()) out << " (" << codeName << ')';
   out << ", address " << HexNumber(exception->address, kAddressDigits) << ", thread "
       << exception->threadId << '\n';
@@ -106,9 +106,8 @@ void PrintThreads(std::ostream& out, const Minidump& dump, const Symbolizer& sym
 void PrintModules(std::ostream& out, const Minidump& dump, const Symbolizer& symbolizer) {
   out << "\nModules:\n";
   for (const DumpModule& module : dump.Modules()) {
-    out << "  " << HexNumber(module.base, kAddressDigits) << "  "
-        << HexNumber(module.size, 8) << "  "
-        << (module.buildId.empty() ? "(no build id)" : HexBytes(module.buildId)) << "  "
+    out << "  " << HexNumber(module.base, kAddressDigits) << "  " << HexNumber(module.size, 8)
+        << "  " << (module.buildId.empty() ? "(no build id)" : HexBytes(module.buildId)) << "  "
         << module.path;
     const std::string symbols = symbolizer.SymbolFile(module);
     if (!symbols.empty()) out << "  [symbols: " << symbols << ']';

@@ -100,10 +100,10 @@ std::optional<DumpFile> ReadDumpEntry(const std::vector<std::uint8_t>& zipBytes,
   zip_file_t* file = zip_fopen_index(archive.get(), dumps.front(), 0);
   // The CRC is checked when the entry's end is read: one byte past it.
   std::uint8_t extra;
-  const bool intact = file != nullptr &&
-                      zip_fread(file, dump.bytes.data(), stat.size) ==
-                          static_cast<zip_int64_t>(stat.size) &&
-                      zip_fread(file, &extra, 1) == 0;
+  const bool intact =
+      file != nullptr &&
+      zip_fread(file, dump.bytes.data(), stat.size) == static_cast<zip_int64_t>(stat.size) &&
+      zip_fread(file, &extra, 1) == 0;
   if (file != nullptr) zip_fclose(file);
   if (!intact) {
     error = zipName + ": " + entry + " is damaged";

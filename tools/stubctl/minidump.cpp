@@ -20,13 +20,20 @@ namespace {
 // Only for the streams the parser reads.
 std::string StreamName(std::uint32_t type) {
   switch (type) {
-    case kThreadListStream: return "the thread list";
-    case kModuleListStream: return "the module list";
-    case kMemoryListStream: return "the memory list";
-    case kExceptionStream: return "the exception stream";
-    case kSystemInfoStream: return "the system info";
-    case kMiscInfoStream: return "the misc info";
-    default: return "the maps";
+    case kThreadListStream:
+      return "the thread list";
+    case kModuleListStream:
+      return "the module list";
+    case kMemoryListStream:
+      return "the memory list";
+    case kExceptionStream:
+      return "the exception stream";
+    case kSystemInfoStream:
+      return "the system info";
+    case kMiscInfoStream:
+      return "the misc info";
+    default:
+      return "the maps";
   }
 }
 
@@ -65,8 +72,7 @@ class MinidumpParser {
       return Fail("unknown minidump version " + HexNumber(header.version & 0xffff));
     }
     dump_.timeDateStamp_ = header.time_date_stamp;
-    const std::uint64_t directorySize =
-        std::uint64_t{header.stream_count} * sizeof(MDRawDirectory);
+    const std::uint64_t directorySize = std::uint64_t{header.stream_count} * sizeof(MDRawDirectory);
     if (!Inside(header.stream_directory_rva, directorySize,
                 "the stream directory (" + std::to_string(header.stream_count) + " entries)")) {
       return false;
@@ -91,14 +97,22 @@ class MinidumpParser {
   // nullptr for the streams a crash report does not need.
   static StreamReader ReaderOf(std::uint32_t type) {
     switch (type) {
-      case kSystemInfoStream: return &MinidumpParser::ReadSystemInfo;
-      case kThreadListStream: return &MinidumpParser::ReadThreadList;
-      case kModuleListStream: return &MinidumpParser::ReadModuleList;
-      case kMemoryListStream: return &MinidumpParser::ReadMemoryList;
-      case kExceptionStream: return &MinidumpParser::ReadException;
-      case kMiscInfoStream: return &MinidumpParser::ReadMiscInfo;
-      case kLinuxMaps: return &MinidumpParser::ReadMaps;
-      default: return nullptr;
+      case kSystemInfoStream:
+        return &MinidumpParser::ReadSystemInfo;
+      case kThreadListStream:
+        return &MinidumpParser::ReadThreadList;
+      case kModuleListStream:
+        return &MinidumpParser::ReadModuleList;
+      case kMemoryListStream:
+        return &MinidumpParser::ReadMemoryList;
+      case kExceptionStream:
+        return &MinidumpParser::ReadException;
+      case kMiscInfoStream:
+        return &MinidumpParser::ReadMiscInfo;
+      case kLinuxMaps:
+        return &MinidumpParser::ReadMaps;
+      default:
+        return nullptr;
     }
   }
 
@@ -154,7 +168,8 @@ class MinidumpParser {
 
   bool ReadMemoryList(const MDLocationDescriptor& where) {
     std::uint32_t count = 0;
-    if (!List(where, sizeof(MDMemoryDescriptor), StreamName(kMemoryListStream), count)) return false;
+    if (!List(where, sizeof(MDMemoryDescriptor), StreamName(kMemoryListStream), count))
+      return false;
     for (std::uint32_t i = 0; i < count; ++i) {
       MDMemoryDescriptor range;
       Copy(where.rva + kListCountSize + std::uint64_t{i} * sizeof range, range);
@@ -228,8 +243,7 @@ class MinidumpParser {
     return true;
   }
 
-  bool Context(const MDLocationDescriptor& where, const std::string& what,
-               MDRawContextAMD64& out) {
+  bool Context(const MDLocationDescriptor& where, const std::string& what, MDRawContextAMD64& out) {
     if (!Inside(where, what) || !Fixed(where, out, what)) return false;
     if ((out.context_flags & kContextAmd64) == 0) {
       return Fail(what + " are not x86-64 registers (flags " + HexNumber(out.context_flags) + ")");

@@ -83,14 +83,14 @@ struct StackWalker::Callbacks {
 
   static bool SetInitialRegisters(Dwfl_Thread* thread, void* threadArg) {
     const auto& c = *static_cast<const minidump::MDRawContextAMD64*>(threadArg);
-    const Dwarf_Word registers[kDwarfRegisterCount] = {
-        c.rax, c.rdx, c.rcx, c.rbx, c.rsi, c.rdi, c.rbp, c.rsp, c.r8,
-        c.r9,  c.r10, c.r11, c.r12, c.r13, c.r14, c.r15, c.rip};
+    const Dwarf_Word registers[kDwarfRegisterCount] = {c.rax, c.rdx, c.rcx, c.rbx, c.rsi, c.rdi,
+                                                       c.rbp, c.rsp, c.r8,  c.r9,  c.r10, c.r11,
+                                                       c.r12, c.r13, c.r14, c.r15, c.rip};
     return dwfl_thread_state_registers(thread, 0, kDwarfRegisterCount, registers);
   }
 
-  static constexpr Dwfl_Thread_Callbacks kTable = {NextThread, GetThread, MemoryRead,
-                                                   SetInitialRegisters, nullptr, nullptr};
+  static constexpr Dwfl_Thread_Callbacks kTable = {NextThread,          GetThread, MemoryRead,
+                                                   SetInitialRegisters, nullptr,   nullptr};
 };
 
 StackWalker::StackWalker(const Minidump& dump, const Symbolizer& symbolizer)
@@ -100,15 +100,13 @@ StackWalker::StackWalker(const Minidump& dump, const Symbolizer& symbolizer)
     const bool crashed = exception && exception->context && exception->threadId == thread.id;
     starts_.push_back(crashed ? *exception->context : thread.context);
   }
-  attached_ = dwfl_attach_state(session_, MachineElf(), 1, &Callbacks::kTable,
-                                this);
+  attached_ = dwfl_attach_state(session_, MachineElf(), 1, &Callbacks::kTable, this);
 }
 
 std::vector<StackWalker::Frame> StackWalker::Walk(std::size_t index) const {
   WalkState walk;
-  const bool complete =
-      attached_ && dwfl_getthread_frames(session_, static_cast<pid_t>(index + 1), OnFrame,
-                                         &walk) == 0;
+  const bool complete = attached_ && dwfl_getthread_frames(session_, static_cast<pid_t>(index + 1),
+                                                           OnFrame, &walk) == 0;
   if (walk.frames.empty()) {
     // Not even the first frame: the thread's own registers still are one.
     walk.frames.push_back({starts_[index].rip, true, false});

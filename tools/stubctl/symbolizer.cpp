@@ -83,8 +83,8 @@ struct InlinedCall {
 
 std::string FunctionName(Dwarf_Die* function) {
   Dwarf_Attribute attribute;
-  if (const char* linkage = dwarf_formstring(
-          dwarf_attr_integrate(function, DW_AT_linkage_name, &attribute))) {
+  if (const char* linkage =
+          dwarf_formstring(dwarf_attr_integrate(function, DW_AT_linkage_name, &attribute))) {
     return Demangle(linkage);
   }
   const char* name = dwarf_diename(function);
