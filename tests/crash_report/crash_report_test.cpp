@@ -191,6 +191,11 @@ const BrokenDump kBrokenDumps[] = {
                             0x7fffffff);
      },
      "the thread list (2147483647 bytes at offset"},
+    {"a list without room for its count",
+     [](TestDump& d) {
+       d.Put<std::uint32_t>(EntryAt(d, kThreadListEntry) + offsetof(MDRawDirectory, location), 2);
+     },
+     "the thread list is too short for its count"},
     {"an absurd thread count", [](TestDump& d) { d.Put<std::uint32_t>(d.threadList, 0x10000000); },
      "the thread list says 268435456 entries, but its 100 bytes hold 2"},
     {"an absurd module count", [](TestDump& d) { d.Put<std::uint32_t>(d.moduleList, 0xffffffff); },

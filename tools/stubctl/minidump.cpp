@@ -128,54 +128,42 @@ class MinidumpParser {
   }
 
   bool ReadThreadList(const MDLocationDescriptor& where) {
-    std::uint32_t count = 0;
-    if (!List(where, sizeof(MDRawThread), StreamName(kThreadListStream), count)) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      MDRawThread raw;
-      Copy(where.rva + kListCountSize + std::uint64_t{i} * sizeof raw, raw);
-      const std::string what = "thread " + std::to_string(raw.thread_id);
-      DumpThread thread;
-      thread.id = raw.thread_id;
-      if (!Context(raw.thread_context, what + "'s registers", thread.context) ||
-          !Memory(raw.stack, what + "'s stack")) {
-        return false;
-      }
-      thread.stackStart = raw.stack.start_of_memory_range;
-      thread.stackSize = raw.stack.memory.data_size;
-      dump_.threads_.push_back(thread);
-    }
-    return true;
+    return ForEachEntry<MDRawThread>(
+        where, StreamName(kThreadListStream), [this](const MDRawThread& raw, std::uint32_t) {
+          const std::string what = "thread " + std::to_string(raw.thread_id);
+          DumpThread thread;
+          thread.id = raw.thread_id;
+          if (!Context(raw.thread_context, what + "'s registers", thread.context) ||
+              !Memory(raw.stack, what + "'s stack")) {
+            return false;
+          }
+          dump_.threads_.push_back(thread);
+          return true;
+        });
   }
 
   bool ReadModuleList(const MDLocationDescriptor& where) {
-    std::uint32_t count = 0;
-    if (!List(where, sizeof(MDRawModule), StreamName(kModuleListStream), count)) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      MDRawModule raw;
-      Copy(where.rva + kListCountSize + std::uint64_t{i} * sizeof raw, raw);
-      const std::string what = "module " + std::to_string(i);
-      DumpModule module;
-      module.base = raw.base_of_image;
-      module.size = raw.size_of_image;
-      if (!String(raw.module_name_rva, what + "'s name", module.path) ||
-          !BuildId(raw.cv_record, what + "'s build id", module.buildId)) {
-        return false;
-      }
-      dump_.modules_.push_back(std::move(module));
-    }
-    return true;
+    return ForEachEntry<MDRawModule>(
+        where, StreamName(kModuleListStream), [this](const MDRawModule& raw, std::uint32_t i) {
+          const std::string what = "module " + std::to_string(i);
+          DumpModule module;
+          module.base = raw.base_of_image;
+          module.size = raw.size_of_image;
+          if (!String(raw.module_name_rva, what + "'s name", module.path) ||
+              !BuildId(raw.cv_record, what + "'s build id", module.buildId)) {
+            return false;
+          }
+          dump_.modules_.push_back(std::move(module));
+          return true;
+        });
   }
 
   bool ReadMemoryList(const MDLocationDescriptor& where) {
-    std::uint32_t count = 0;
-    if (!List(where, sizeof(MDMemoryDescriptor), StreamName(kMemoryListStream), count))
-      return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      MDMemoryDescriptor range;
-      Copy(where.rva + kListCountSize + std::uint64_t{i} * sizeof range, range);
-      if (!Memory(range, "memory range " + std::to_string(i))) return false;
-    }
-    return true;
+    return ForEachEntry<MDMemoryDescriptor>(
+        where, StreamName(kMemoryListStream),
+        [this](const MDMemoryDescriptor& range, std::uint32_t i) {
+          return Memory(range, "memory range " + std::to_string(i));
+        });
   }
 
   bool ReadException(const MDLocationDescriptor& where) {
@@ -219,16 +207,23 @@ class MinidumpParser {
     return true;
   }
 
-  // A list stream: a 32-bit count, then that many entries of `entrySize`.
-  bool List(const MDLocationDescriptor& where, std::size_t entrySize, const std::string& what,
-            std::uint32_t& count) {
+  // A list stream: a 32-bit count, then that many entries. Calls `read`
+  // with each entry and its index once the count is known to fit.
+  template <typename Entry, typename Read>
+  bool ForEachEntry(const MDLocationDescriptor& where, const std::string& what, Read read) {
     if (where.data_size < kListCountSize) return Fail(what + " is too short for its count");
+    std::uint32_t count = 0;
     Copy(where.rva, count);
-    const std::uint64_t needed = kListCountSize + std::uint64_t{count} * entrySize;
+    const std::uint64_t needed = kListCountSize + std::uint64_t{count} * sizeof(Entry);
     if (needed > where.data_size) {
       return Fail(what + " says " + std::to_string(count) + " entries, but its " +
                   std::to_string(where.data_size) + " bytes hold " +
-                  std::to_string((where.data_size - kListCountSize) / entrySize));
+                  std::to_string((where.data_size - kListCountSize) / sizeof(Entry)));
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Entry entry;
+      Copy(where.rva + kListCountSize + std::uint64_t{i} * sizeof entry, entry);
+      if (!read(entry, i)) return false;
     }
     return true;
   }

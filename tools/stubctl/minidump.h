@@ -23,11 +23,10 @@ struct DumpException {
   std::optional<minidump::MDRawContextAMD64> context;
 };
 
+// Its stack is among the dump's memory (ReadMemory).
 struct DumpThread {
   std::uint32_t id = 0;
   minidump::MDRawContextAMD64 context{};
-  std::uint64_t stackStart = 0;
-  std::uint64_t stackSize = 0;
 };
 
 struct DumpModule {

@@ -32,12 +32,6 @@ class StackWalker {
   // The frames of the dump's thread at `index`, innermost first.
   std::vector<Frame> Walk(std::size_t index) const;
 
-  // The registers a thread's walk starts from: those at the fault for the
-  // crashed thread, else those the thread list saved.
-  const minidump::MDRawContextAMD64& StartContext(std::size_t index) const {
-    return starts_[index];
-  }
-
  private:
   struct Callbacks;  // libdwfl's view of the dump
   friend struct Callbacks;
@@ -46,6 +40,8 @@ class StackWalker {
 
   const Minidump& dump_;
   Dwfl* session_;
+  // The registers each thread's walk starts from: those at the fault for
+  // the crashed thread, else those the thread list saved.
   std::vector<minidump::MDRawContextAMD64> starts_;
   bool attached_ = false;
 };
