@@ -21,34 +21,16 @@ struct Request {
 
 Request g_request;
 
-std::atomic<unsigned> g_spins{0};  // the busy threads' work
-
 // Never true: it keeps the compiler from proving the recursion endless.
 volatile bool g_bottomReached = false;
 
-[[gnu::noinline]] int RecurseWithoutEnd(int depth) {
+// noipa: neither inlined nor cloned (a ".isra" clone's name is one that
+// lldb prints without the function's own).
+[[gnu::noipa]] int RecurseWithoutEnd(int depth) {
   volatile char frame[4096];
   frame[0] = static_cast<char>(depth);
   if (g_bottomReached) return frame[0];
   return RecurseWithoutEnd(depth + 1) + frame[0];
-}
-
-// Threads that work and sleep by turns, as busy ones do.
-void StartBusyThreads(int count) {
-  static std::atomic<int> running{0};
-  for (int i = 0; i < count; ++i) {
-    std::thread([] {
-      running.fetch_add(1);
-      for (unsigned spin = 0;; ++spin) {
-        g_spins.fetch_add(1, std::memory_order_relaxed);
-        if (spin % 100000 == 0) {
-          timespec pause{0, 500000};
-          ::nanosleep(&pause, nullptr);
-        }
-      }
-    }).detach();
-  }
-  while (running.load() < count) std::this_thread::yield();
 }
 
 }  // namespace
@@ -103,6 +85,24 @@ void WriteThroughNullPointer() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
   std::abort();
+}
+
+void StartBusyThreads(int count) {
+  static std::atomic<int> running{0};
+  const int target = running.load() + count;
+  for (int i = 0; i < count; ++i) {
+    std::thread([] {
+      running.fetch_add(1);
+      for (unsigned spin = 0;; ++spin) {
+        asm volatile("" ::: "memory");  // work the compiler may not skip
+        if (spin % 100000 == 0) {
+          timespec pause{0, 500000};
+          ::nanosleep(&pause, nullptr);
+        }
+      }
+    }).detach();
+  }
+  while (running.load() < target) std::this_thread::yield();
 }
 
 }  // namespace crash

@@ -16,4 +16,8 @@ void CrashHereIfRequested(TestCrashPlace place);
 // A write through a null pointer: SIGSEGV on this thread.
 [[noreturn]] void WriteThroughNullPointer();
 
+// `count` threads that work and sleep by turns, as busy ones do, running
+// when it returns: the hook's "among-50-threads", and the benchmark's.
+void StartBusyThreads(int count);
+
 }  // namespace crash

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -97,7 +98,9 @@ std::size_t ThreadFreezer::Freeze(int crashSignal, const ucontext_t* crashContex
   FutexWakeAll(&listed_);
   AskThreadsToStop();
   for (std::size_t i = 1; i < count_; ++i) {
-    if (!threads_[i].context.load(std::memory_order_acquire)) FillFromProc(threads_[i]);
+    if (threads_[i].context.load(std::memory_order_acquire)) continue;
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(threads_[i].tid), 19);
+    FillFromProc(threads_[i]);
   }
   return count_;
 }
@@ -116,10 +119,19 @@ void ThreadFreezer::ListThreads(pid_t self) {
       if (tid == 0 || tid == self || count_ == kMaxThreads) continue;
       FrozenThread& thread = threads_[count_++];
       thread.tid = tid;
-      thread.answerExpected = !BlocksSignal(tid, freezeSignal_);
+      // One in our crash handler blocks every signal, but parks by itself.
+      thread.answerExpected = ArrivedEarly(tid) || !BlocksSignal(tid, freezeSignal_);
     }
   }
   ::close(dir);
+}
+
+bool ThreadFreezer::ArrivedEarly(pid_t tid) const {
+  const int count = earlyCount_.load();
+  for (int i = 0; i < count && i < static_cast<int>(kMaxEarlyArrivals); ++i) {
+    if (early_[i].load() == tid) return true;
+  }
+  return false;
 }
 
 void ThreadFreezer::AskThreadsToStop() {
@@ -129,7 +141,7 @@ void ThreadFreezer::AskThreadsToStop() {
     FrozenThread& thread = threads_[i];
     if (!thread.answerExpected) continue;
     // A thread that has ended meanwhile answers nothing.
-    if (::syscall(SYS_tgkill, pid, thread.tid, freezeSignal_) != 0) {
+    if (!ArrivedEarly(thread.tid) && ::syscall(SYS_tgkill, pid, thread.tid, freezeSignal_) != 0) {
       thread.answerExpected = false;
       continue;
     }
@@ -166,12 +178,17 @@ void ThreadFreezer::FillFromProc(FrozenThread& thread) const {
 
 void ThreadFreezer::Park(const ucontext_t* context) {
   const std::int64_t deadline = MonotonicNanoseconds() + kParkLimitNs;
+  const pid_t self = CurrentThreadId();
+  if (listed_.load(std::memory_order_acquire) == 0) {
+    // A slot claimed but not yet written reads 0 and matches nobody.
+    const int slot = earlyCount_.fetch_add(1);
+    if (slot < static_cast<int>(kMaxEarlyArrivals)) early_[slot].store(self);
+  }
   while (listed_.load(std::memory_order_acquire) == 0) {
     const std::int64_t left = deadline - MonotonicNanoseconds();
     if (left <= 0) break;
     FutexWait(&listed_, 0, left);
   }
-  const pid_t self = CurrentThreadId();
   for (std::size_t i = 1; i < count_ && listed_.load() != 0; ++i) {
     FrozenThread& thread = threads_[i];
     if (thread.tid != self || thread.context.load() != nullptr) continue;

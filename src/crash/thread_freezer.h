@@ -22,7 +22,7 @@ namespace crash {
 
 struct FrozenThread {
   pid_t tid = 0;
-  bool answerExpected = false;  // signalled, and not blocking the signal
+  bool answerExpected = false;  // signalled, or parked already
   // Written by the thread itself; the context last, with release order.
   std::uint64_t threadPointer = 0;  // its fs base (glibc's pthread_self)
   std::atomic<const ucontext_t*> context{nullptr};
@@ -34,11 +34,17 @@ struct FrozenThread {
 class ThreadFreezer {
  public:
   static constexpr std::size_t kMaxThreads = 1024;
-  // How long the crashing thread waits for the others to answer.
-  static constexpr std::int64_t kAnswerLimitNs = 250'000'000;
+  // How long the crashing thread waits for the others to answer. Threads
+  // that keep it waiting are runnable ones the scheduler has not come to;
+  // past the limit they are put at the lowest priority, so that they do not
+  // slow the writing of the dump.
+  static constexpr std::int64_t kAnswerLimitNs = 100'000'000;
   // How long a parked thread waits for the process to end before it ends
   // it itself, with the crash's signal: a stuck dump must not hang.
   static constexpr std::int64_t kParkLimitNs = 20'000'000'000;
+  // Threads that fault while the first one is handled, remembered until the
+  // thread list is made.
+  static constexpr std::size_t kMaxEarlyArrivals = 32;
 
   // Normal context, once: the freezing signal's handler for the process.
   // The freezer must live for the rest of the process.
@@ -55,6 +61,7 @@ class ThreadFreezer {
  private:
   static void OnFreezeSignal(int signal, siginfo_t* info, void* context);
   void ListThreads(pid_t self);
+  bool ArrivedEarly(pid_t tid) const;
   void AskThreadsToStop();
   void AwaitAnswers(int expected);
   void FillFromProc(FrozenThread& thread) const;
@@ -63,6 +70,8 @@ class ThreadFreezer {
   std::atomic<int> crashSignal_{0};
   std::atomic<int> listed_{0};    // 1 once threads_ is complete
   std::atomic<int> answered_{0};  // expected threads that gave their context
+  std::atomic<int> earlyCount_{0};
+  std::atomic<pid_t> early_[kMaxEarlyArrivals] = {};
   std::size_t count_ = 0;
   FrozenThread threads_[kMaxThreads];
 };

@@ -91,7 +91,8 @@ fs::path StubSandbox::MakeStubWithSection(const std::string* bytes, const std::s
 
 std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
                                                  const std::vector<std::string>& args,
-                                                 const std::map<std::string, std::string>& env) const {
+                                                 const std::map<std::string, std::string>& env,
+                                                 const std::string& stdoutFile) const {
   std::vector<std::string> argv = runAs_;
   argv.push_back(stub.string());
   argv.insert(argv.end(), args.begin(), args.end());
@@ -107,7 +108,7 @@ std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
       {"GDK_BACKEND", "x11"},
       {"NO_AT_BRIDGE", "1"},
   });
-  return std::make_unique<ChildProcess>(argv, environment);
+  return std::make_unique<ChildProcess>(argv, environment, stdoutFile);
 }
 
 std::vector<fs::path> StubSandbox::LogFiles() const {

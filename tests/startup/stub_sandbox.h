@@ -42,10 +42,12 @@ class StubSandbox {
   // removes the section).
   std::filesystem::path MakeStubWithSection(const std::string* bytes, const std::string& name);
 
-  // `env` adds to (or replaces in) the sandbox's environment.
+  // `env` adds to (or replaces in) the sandbox's environment; a non-empty
+  // `stdoutFile` receives the stub's standard output.
   std::unique_ptr<ChildProcess> Start(const std::filesystem::path& stub,
                                       const std::vector<std::string>& args = {},
-                                      const std::map<std::string, std::string>& env = {}) const;
+                                      const std::map<std::string, std::string>& env = {},
+                                      const std::string& stdoutFile = {}) const;
 
   // The first log file below the sandbox's temporary folder whose text
   // contains `line`, waiting up to `timeout` for it.

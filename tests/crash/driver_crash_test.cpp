@@ -1,0 +1,134 @@
+// The crash handler in a small program of its own (crash-driver), for the
+// cases the stub cannot easily be made to show: a fault inside the handler,
+// a second fault while it works, a dump that cannot be created.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+#include "crash/lldb_report.h"
+#include "crash/minidump_format.h"
+#include "crash/minidump_summary.h"
+#include "fixtures/child_process.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/wait_until.h"
+#include "startup/stub_sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kDriver[] = STUB_STAGE_DIR "/crash-driver";
+
+struct DriverCase {
+  const char* name;
+  const char* how;
+  int reportSwitch;
+  const char* log;  // below the case's folder; "-": none
+  int signal;
+  const char* dump;  // expected below the folder, a regular expression; "": none
+  std::vector<const char*> lines;     // in the log, in this order
+  std::vector<const char*> notLines;  // nowhere in the output
+  bool relaunched;
+};
+
+// Cases print as their names in test listings.
+void PrintTo(const DriverCase& c, std::ostream* out) { *out << c.name; }
+
+const DriverCase kCases[] = {
+    {"NullWriteWithoutReport", "null-write", 0, "driver.log", SIGSEGV, "driver\\.log\\.dmp",
+     {" Exception handler entered.", " Create dmp file: 1, 0", " Write dmp file: 1, 0"},
+     {" Start dmp process:"}, false},
+    {"AbortWithReport", "abort", 1, "driver.log", SIGABRT, "driver\\.log\\.dmp",
+     {" Exception handler entered.", " Write dmp file: 1, 0", " Start dmp process: 1, 0"}, {}, true},
+    // The dump's name before there is a log: downloader id, file version,
+    // local time to the millisecond; and no "-dmp" run without a log name.
+    {"NoLogYet", "null-write", 2, "-", SIGSEGV, "4242_1\\.2\\.3\\.4_[0-9]{17}\\.dmp",
+     {" Exception handler entered.", " Write dmp file: 1, 0"}, {" Start dmp process:"}, false},
+    {"DumpCannotBeCreated", "null-write", 2, "missing/driver.log", SIGSEGV, "",
+     {" Exception handler entered.", " Create dmp file: 0, 2"},
+     {" Write dmp file:", " Start dmp process:"}, false},
+    // Its own signal is blocked in the handler: the kernel ends the process.
+    {"FaultInsideTheHandler", "fault-in-handler", 2, "driver.log", SIGSEGV, "",
+     {" Exception handler entered."}, {" Create dmp file:", " Start dmp process:"}, false},
+    // The second thread's SIGILL parks it; the first one's dump and signal.
+    {"SecondFaultOnAnotherThread", "second-fault", 0, "driver.log", SIGSEGV, "driver\\.log\\.dmp",
+     {" Exception handler entered.", " Write dmp file: 1, 0"}, {}, false},
+};
+
+class DriverCrash : public ::testing::TestWithParam<DriverCase> {
+ protected:
+  // The dump files in the folder.
+  std::vector<fs::path> Dumps() const {
+    std::vector<fs::path> dumps;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
+    }
+    return dumps;
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_P(DriverCrash, EndsWithTheSignalAfterOneDumpAtMost) {
+  const DriverCase& c = GetParam();
+  const std::string log = c.log == std::string("-") ? "-" : dir_.File(c.log);
+  test::ChildProcess driver({kDriver, dir_.str(), c.how, std::to_string(c.reportSwitch), "0", log},
+                            {}, dir_.File("stdout.txt"));
+  ASSERT_TRUE(driver.WaitForExit(30s).has_value()) << "the crash hung";
+  EXPECT_EQ(driver.terminatingSignal(), c.signal);
+
+  // Standard output has every line; the log file too when there is one.
+  const std::string out = test::ReadFile(dir_.path() / "stdout.txt");
+  std::size_t at = 0;
+  for (const char* line : c.lines) {
+    at = out.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " missing or out of order in\n" << out;
+  }
+  for (const char* line : c.notLines) EXPECT_EQ(out.find(line), std::string::npos) << out;
+  EXPECT_EQ(test::CountOccurrences(out, " Exception handler entered."), 1) << out;
+  if (log != "-" && fs::exists(log)) {
+    EXPECT_EQ(test::ReadFile(log), out);
+  }
+
+  const std::vector<fs::path> dumps = Dumps();
+  if (*c.dump == '\0') {
+    EXPECT_TRUE(dumps.empty() || fs::file_size(dumps[0]) == 0);
+  } else {
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_TRUE(std::regex_match(dumps[0].filename().string(), std::regex(c.dump))) << dumps[0];
+    const test::MinidumpSummary dump = test::ReadMinidumpSummary(dumps[0]);
+    EXPECT_TRUE(dump.valid);
+    EXPECT_EQ(dump.signal, static_cast<std::uint32_t>(c.signal));
+  }
+
+  const fs::path relaunched = dir_.path() / "relaunched.txt";
+  if (c.relaunched) {
+    ASSERT_TRUE(test::WaitUntil([&] { return !test::ReadFile(relaunched).empty(); }, 10s));
+    EXPECT_EQ(test::ReadFile(relaunched), "-dmp driver.log");
+  } else {
+    std::this_thread::sleep_for(200ms);  // a wrong run would have written by now
+    EXPECT_FALSE(fs::exists(relaunched));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriverCrash, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The thread that faulted second is in the dump with the registers of its
+// own fault, beside the first.
+TEST(DriverCrashSecondFault, TheDumpShowsBothFaults) {
+  test::TempDir dir;
+  test::ChildProcess driver({kDriver, dir.str(), "second-fault"}, {}, dir.File("stdout.txt"));
+  ASSERT_TRUE(driver.WaitForExit(30s).has_value());
+  const fs::path dump = dir.path() / "driver.log.dmp";
+  ASSERT_TRUE(fs::exists(dump));
+  EXPECT_EQ(test::ReadMinidumpSummary(dump).threads.size(), 2u);
+  const std::string report = test::LldbThreadsAndBacktrace(dump, kDriver);
+  EXPECT_NE(report.find("stop reason = signal SIGSEGV"), std::string::npos) << report;
+  EXPECT_NE(report.find("WriteThroughNullPointer"), std::string::npos) << report;
+  EXPECT_NE(report.find("TrapWhenTold"), std::string::npos) << report;
+}
+
+}  // namespace

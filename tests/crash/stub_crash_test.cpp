@@ -1,0 +1,184 @@
+// Crashes of a real stub under Xvfb: on the UI thread (the CrashTest
+// switch on the Install click, which the AutoRun switch makes by itself),
+// on a download worker and on the flow thread (the STUB_TEST_CRASH hook),
+// at start-up by abort, stack overflow and among 50 busy threads. The
+// update server is an in-process one whose answer carries the crash-report
+// switch, or that holds its answer back until the stub has crashed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <regex>
+#include <thread>
+
+#include "crash/lldb_report.h"
+#include "crash/minidump_format.h"
+#include "crash/minidump_summary.h"
+#include "fixtures/endpoints_xml.h"
+#include "fixtures/fault_http_server.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/wait_until.h"
+#include "startup/stub_sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::uintmax_t kNormalDumpLimit = 1024 * 1024;
+constexpr auto kCrashLimit = 90s;
+
+struct StubCase {
+  const char* name;
+  const char* hook;   // STUB_TEST_CRASH; "" none
+  bool crashTest;     // the settings file's CrashTest switch
+  int reportSwitch;   // Downloader_config of the update server's answer
+  bool answerLate;    // the answer comes only after the crash
+  int signal;
+  bool afterWindow;   // the log, the mutex and the answer exist by then
+  const char* frame;  // in the crashing thread's backtrace
+  std::size_t minThreads;
+  bool relaunched;
+};
+
+// Cases print as their names in test listings.
+void PrintTo(const StubCase& c, std::ostream* out) { *out << c.name; }
+
+const StubCase kCases[] = {
+    {"UiThreadNullWrite", "", true, 0, false, SIGSEGV, true, "RaiseTestCrash", 2, false},
+    {"DownloadWorker", "download-worker", false, 0, false, SIGSEGV, true, "taskBusiness", 4, false},
+    {"FlowThreadAsksForTheReport", "flow-thread", false, 2, false, SIGSEGV, true, "RunInstallFlow",
+     3, true},
+    // Switch 2 on the way, but not there yet: a dump, no report run.
+    {"BeforeTheUpdateServerAnswered", "", true, 2, true, SIGSEGV, true, "OnInstallClick", 2, false},
+    {"AbortAtStartUp", "startup:abort", false, 0, false, SIGABRT, false, "CrashHereIfRequested", 1,
+     false},
+    {"StackOverflow", "startup:stack-overflow", false, 0, false, SIGSEGV, false,
+     "RecurseWithoutEnd", 1, false},
+    {"AmongFiftyBusyThreads", "startup:among-50-threads", false, 0, false, SIGSEGV, false,
+     "WriteThroughNullPointer", 51, false},
+};
+
+std::string UpdateAnswer(const std::string& packageUrl, int reportSwitch) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Downloader>\n"
+         "  <Software_name>Brisko</Software_name>\n"
+         "  <Software_version>1.0.0.0</Software_version>\n"
+         "  <Process_name>brisko</Process_name>\n"
+         "  <Download_url>" + packageUrl + "</Download_url>\n"
+         "  <Extra_download_url>" + packageUrl + "</Extra_download_url>\n"
+         "  <Filesize>1048576</Filesize>\n"
+         "  <Downloader_type>1</Downloader_type>\n"
+         "  <Downloader_config>" + std::to_string(reportSwitch) + "</Downloader_config>\n"
+         "</Downloader>\n";
+}
+
+class StubCrash : public ::testing::TestWithParam<StubCase> {
+ protected:
+  void SetUp() override {
+    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    const StubCase& c = GetParam();
+    services_.ServeFile("/brisko_setup.exe", std::string(1024 * 1024, 'p'));
+    const std::string answer = UpdateAnswer(services_.url("/brisko_setup.exe"), c.reportSwitch);
+    services_.Handle("GET", "/queryDownloader",
+                     [this, answer, late = c.answerLate](const httplib::Request&, httplib::Response& response) {
+                       if (late) test::WaitUntil([this] { return over_.load(); }, 60s, 10ms);
+                       response.set_content(answer, "text/xml");
+                     });
+  }
+  void TearDown() override { over_ = true; }
+
+  // The stub crashed as the case says, within the limit.
+  std::unique_ptr<test::ChildProcess> RunToCrash(const StubCase& c) {
+    const std::string id = std::to_string(81000 + getpid() % 1000 * 10 +
+                                          static_cast<int>(&c - kCases));
+    const fs::path skin = sandbox_.CopySkin("skin", id);
+    test::WriteFile(skin / "configure" / "endpoints.xml", test::EndpointsXmlAllAt(services_.url("")));
+    stub_ = sandbox_.MakeStub(skin, "stub");
+    test::WriteFile(stub_.parent_path() / "cv_downloader.cfg",
+                    std::string("[Settings]\nAutoRun=1\n") + (c.crashTest ? "CrashTest=1\n" : ""));
+    std::map<std::string, std::string> env;
+    if (*c.hook) env["STUB_TEST_CRASH"] = c.hook;
+    auto process = sandbox_.Start(stub_, {}, env, out_.File("stdout.txt"));
+    EXPECT_TRUE(process->WaitForExit(kCrashLimit).has_value()) << "the stub did not crash";
+    return process;
+  }
+
+  // The dump: beside the log, or before there is one a dated name in the
+  // temporary folder.
+  fs::path Dump(bool afterWindow) const {
+    if (afterWindow) {
+      const std::vector<fs::path> logs = sandbox_.LogFiles();
+      return logs.empty() ? fs::path() : fs::path(logs[0].string() + ".dmp");
+    }
+    static const std::regex kDated("[0-9]+_1\\.0\\.0\\.1_[0-9]{17}\\.dmp");
+    for (const auto& entry : fs::directory_iterator(sandbox_.tmp())) {
+      if (std::regex_match(entry.path().filename().string(), kDated)) return entry.path();
+    }
+    return {};
+  }
+
+  test::StubSandbox sandbox_;
+  test::FaultHttpServer services_;
+  test::TempDir out_;
+  fs::path stub_;
+  std::atomic<bool> over_{false};
+};
+
+TEST_P(StubCrash, WritesADumpThatLldbReadsAndEndsWithTheSignal) {
+  const StubCase& c = GetParam();
+  const std::unique_ptr<test::ChildProcess> process = RunToCrash(c);
+  EXPECT_EQ(process->terminatingSignal(), c.signal);
+
+  const fs::path dump = Dump(c.afterWindow);
+  ASSERT_FALSE(dump.empty()) << "no dump below " << sandbox_.tmp();
+  ASSERT_TRUE(fs::exists(dump)) << dump;
+  EXPECT_LE(fs::file_size(dump), kNormalDumpLimit);
+
+  // The handler's lines reach the log when there is one, standard output always.
+  const std::string lines = c.afterWindow ? test::ReadFile(fs::path(dump).replace_extension())
+                                          : test::ReadFile(out_.path() / "stdout.txt");
+  std::vector<std::string> expected = {" Exception handler entered."};
+  if (c.afterWindow) expected.push_back(" Release mutex: 1, 0, 1, 0");
+  expected.push_back(" Create dmp file: 1, 0");
+  expected.push_back(" Write dmp file: 1, 0");
+  if (c.relaunched) expected.push_back(" Start dmp process: 1, 0");
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    at = lines.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " missing or out of order in\n" << lines;
+  }
+  if (!c.relaunched) {
+    EXPECT_EQ(lines.find(" Start dmp process:"), std::string::npos) << lines;
+  }
+
+  const test::MinidumpSummary summary = test::ReadMinidumpSummary(dump);
+  ASSERT_TRUE(summary.valid);
+  EXPECT_EQ(summary.signal, static_cast<std::uint32_t>(c.signal));
+  EXPECT_GE(summary.threads.size(), c.minThreads);
+  EXPECT_EQ(summary.threadsWithStacks, summary.threads.size());
+  for (std::uint32_t stream :
+       {minidump::kThreadListStream, minidump::kModuleListStream, minidump::kMemoryListStream,
+        minidump::kExceptionStream, minidump::kSystemInfoStream, minidump::kMiscInfoStream,
+        minidump::kLinuxCpuInfo, minidump::kLinuxProcStatus, minidump::kLinuxLsbRelease,
+        minidump::kLinuxAuxv, minidump::kLinuxMaps}) {
+    EXPECT_TRUE(summary.streams.count(stream)) << "stream " << std::hex << stream;
+  }
+  const std::string buildId = test::BuildIdOfFile(stub_);
+  ASSERT_FALSE(buildId.empty());
+  bool stubListed = false;
+  for (const test::DumpedModule& module : summary.modules) {
+    if (module.path == stub_.string()) stubListed = module.buildId == buildId;
+  }
+  EXPECT_TRUE(stubListed) << "the stub with build id " << buildId << " is not among the modules";
+
+  const std::string report = test::LldbThreadsAndBacktrace(dump, stub_);
+  const std::string stop = std::string("stop reason = signal ") + (c.signal == SIGABRT ? "SIGABRT" : "SIGSEGV");
+  EXPECT_NE(report.find(stop), std::string::npos) << report;
+  EXPECT_NE(report.find(c.frame), std::string::npos) << report;
+  EXPECT_GE(test::CountOccurrences(report, "  thread #") + 1, static_cast<int>(c.minThreads)) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StubCrash, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
