@@ -1,5 +1,6 @@
-// stubctl crash-report on the dump of a real crash: a test program that
-// writes through a null pointer under the program's crash handler.
+// stubctl crash-report on the dump of a real crash: crash-driver writing
+// through a null pointer under the program's crash handler while another
+// thread sleeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +25,10 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The lines of `text` from the one starting with `first` up to the next
-// empty line.
-std::string Section(const std::string& text, const std::string& first) {
-  const std::size_t start = text.find(first);
+// The lines of `text` from the first starting with `first` (from `from`
+// on) up to the next empty line.
+std::string Section(const std::string& text, const std::string& first, std::size_t from = 0) {
+  const std::size_t start = text.find(first, from);
   if (start == std::string::npos) return {};
   const std::size_t end = text.find("\n\n", start);
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -48,47 +49,59 @@ std::string ReadelfBuildId(const std::string& file) {
   return std::regex_search(notes.out, match, kBuildId) ? match[1].str() : std::string();
 }
 
-// One crash for all the tests: the crasher runs from a copy that is then
+// One crash for all the tests: the driver runs from a copy that is then
 // stripped, as a shipped program is, and its dump is read with and without
 // the unstripped binary.
 class RealCrashTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
-    const fs::path shipped = dir_->path() / "crasher";
-    fs::copy_file(CrasherProgram(), shipped);
-    const CommandResult run = RunCommand({shipped.string(), dir_->File("crasher.log")});
-    crashedThread_ = run.out.substr(0, run.out.find('\n'));
-    crashExitCode_ = run.exitCode;
+    const fs::path shipped = Shipped();
+    fs::copy_file(CrashDriverProgram(), shipped);
+    crashExitCode_ = RunCommand({shipped.string(), dir_->str(), "sleeping-threads", "0", "1",
+                                 dir_->File("driver.log")})
+                         .exitCode;
     RunCommand({"strip", shipped.string()});
-    RunCommand(
-        {"objcopy", "--only-keep-debug", CrasherProgram().string(), dir_->File("crasher.debug")});
+    RunCommand({"objcopy", "--only-keep-debug", CrashDriverProgram().string(),
+                dir_->File("crash-driver.debug")});
+    std::smatch match;
+    const std::string report = Report({}).out;
+    static const std::regex kThread(", thread ([0-9]+)\n");
+    if (std::regex_search(report, match, kThread)) crashedThread_ = match[1].str();
   }
   static void TearDownTestSuite() { delete dir_; }
 
-  static std::string DumpFile() { return dir_->File("crasher.log.dmp"); }
+  static fs::path Shipped() { return dir_->path() / "crash-driver"; }
+  static std::string DumpFile() { return dir_->File("driver.log.dmp"); }
 
   static CommandResult Report(std::vector<std::string> args) {
     args.insert(args.begin(), {StubctlProgram().string(), "crash-report", DumpFile()});
     return RunCommand(args);
   }
+  static CommandResult ReportWithBinary() {
+    return Report({"--binary", CrashDriverProgram().string()});
+  }
+  static std::string CrashedThread(const std::string& report) {
+    return Section(report, "Thread " + crashedThread_ + " (crashed):");
+  }
 
   static test::TempDir* dir_;
-  static std::string crashedThread_;
   static int crashExitCode_;
+  static std::string crashedThread_;
 };
 
 test::TempDir* RealCrashTest::dir_ = nullptr;
-std::string RealCrashTest::crashedThread_;
 int RealCrashTest::crashExitCode_ = 0;
+std::string RealCrashTest::crashedThread_;
 
 TEST_F(RealCrashTest, TheCrashWroteADump) {
-  EXPECT_EQ(crashExitCode_, -1) << "the crasher did not end by its signal";
-  ASSERT_FALSE(crashedThread_.empty());
+  EXPECT_EQ(crashExitCode_, -1) << "the driver did not end by its signal";
   ASSERT_TRUE(fs::is_regular_file(DumpFile()));
+  ASSERT_FALSE(crashedThread_.empty()) << Report({}).out;
 }
 
-TEST_F(RealCrashTest, TheExceptionIsTheNullWriteOnTheCrashingThread) {
+// The driver faults on its main thread, whose id is the process's.
+TEST_F(RealCrashTest, TheExceptionIsTheNullWriteOnTheMainThread) {
   const CommandResult result = Report({});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(Contains(result.out,
@@ -96,29 +109,30 @@ TEST_F(RealCrashTest, TheExceptionIsTheNullWriteOnTheCrashingThread) {
                        "0x0000000000000000, thread " +
                            crashedThread_ + "\n"))
       << result.out;
+  EXPECT_TRUE(Contains(result.out, "Process: " + crashedThread_ + "\n")) << result.out;
 }
 
 TEST_F(RealCrashTest, WithTheBinaryTheCrashingFrameHasItsFunctionAndLine) {
-  const CommandResult result = Report({"--binary", CrasherProgram().string()});
+  const CommandResult result = ReportWithBinary();
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  const std::string thread = Section(result.out, "Thread " + crashedThread_ + " (crashed):");
-  EXPECT_TRUE(Contains(FrameLine(thread, 0), "crasher+0x")) << thread;
-  EXPECT_TRUE(Contains(FrameLine(thread, 0), "(anonymous namespace)::CrashHere()+0x")) << thread;
-  EXPECT_TRUE(Contains(FrameLine(thread, 0), "crasher.cpp:")) << thread;
-  // The callers come from the unwind tables, not from a scan.
-  EXPECT_TRUE(Contains(FrameLine(thread, 1), "(anonymous namespace)::DoWork()")) << thread;
-  EXPECT_TRUE(Contains(FrameLine(thread, 2), "  main+0x")) << thread;
+  const std::string thread = CrashedThread(result.out);
+  EXPECT_TRUE(Contains(FrameLine(thread, 0), "crash-driver+0x")) << thread;
+  EXPECT_TRUE(Contains(FrameLine(thread, 0), "  crash::WriteThroughNullPointer()+0x")) << thread;
+  EXPECT_TRUE(Contains(FrameLine(thread, 0), "/src/crash/test_crash.cpp:")) << thread;
+  // The caller comes from the unwind tables, not from a scan; the driver's
+  // Crash() is inlined into main.
+  EXPECT_TRUE(Contains(FrameLine(thread, 1), "crash_driver.cpp:")) << thread;
+  EXPECT_TRUE(Contains(FrameLine(thread, 1), "inlined into main+0x")) << thread;
   EXPECT_FALSE(Contains(FrameLine(thread, 1), "(scan)")) << thread;
-  EXPECT_FALSE(Contains(FrameLine(thread, 2), "(scan)")) << thread;
 }
 
 // _start has no debug information; the unit compiled before it must not
 // lend it a line.
 TEST_F(RealCrashTest, CodeWithoutDebugInformationGetsNoSourceLine) {
-  const CommandResult result = Report({"--binary", CrasherProgram().string()});
+  const CommandResult result = ReportWithBinary();
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string thread = Section(result.out, "Thread " + crashedThread_ + " (crashed):");
+  const std::string thread = CrashedThread(result.out);
   const std::size_t start = thread.find("  _start+0x");
   ASSERT_NE(start, std::string::npos) << thread;
   EXPECT_EQ(thread.substr(start, thread.find('\n', start) - start).find(" at "), std::string::npos)
@@ -126,35 +140,34 @@ TEST_F(RealCrashTest, CodeWithoutDebugInformationGetsNoSourceLine) {
 }
 
 TEST_F(RealCrashTest, TheDebugFileNamesFramesAsTheUnstrippedBinaryDoes) {
-  const CommandResult withBinary = Report({"--binary", CrasherProgram().string()});
-  const CommandResult withDebugFile = Report({"--binary", dir_->File("crasher.debug")});
+  const CommandResult withDebugFile = Report({"--binary", dir_->File("crash-driver.debug")});
   ASSERT_EQ(withDebugFile.exitCode, 0) << withDebugFile.err;
   EXPECT_EQ(withDebugFile.err, "");
-  const std::string marker = "Thread " + crashedThread_ + " (crashed):";
-  EXPECT_EQ(Section(withDebugFile.out, marker), Section(withBinary.out, marker));
+  EXPECT_EQ(CrashedThread(withDebugFile.out), CrashedThread(ReportWithBinary().out));
 }
 
 TEST_F(RealCrashTest, WithoutTheBinaryTheStrippedProgramGivesNoNames) {
   const CommandResult result = Report({});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string thread = Section(result.out, "Thread " + crashedThread_ + " (crashed):");
-  EXPECT_TRUE(Contains(FrameLine(thread, 0), "crasher+0x")) << thread;
-  EXPECT_FALSE(Contains(thread, "CrashHere")) << thread;
+  const std::string thread = CrashedThread(result.out);
+  EXPECT_TRUE(Contains(FrameLine(thread, 0), "crash-driver+0x")) << thread;
+  EXPECT_FALSE(Contains(thread, "WriteThroughNullPointer")) << thread;
   // Its unwind tables are still there: the callers are found all the same.
   EXPECT_FALSE(Contains(FrameLine(thread, 1), "(scan)")) << thread;
 }
 
-TEST_F(RealCrashTest, TheOtherThreadIsShownWhereItWaits) {
-  const CommandResult result = Report({"--binary", CrasherProgram().string()});
+TEST_F(RealCrashTest, TheOtherThreadIsShownWhereItSleeps) {
+  const CommandResult result = ReportWithBinary();
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string threads = result.out.substr(0, result.out.find("Modules:"));
-  std::size_t others = 0;
-  for (std::size_t at = threads.find("\nThread "); at != std::string::npos;
-       at = threads.find("\nThread ", at + 1)) {
-    if (threads.compare(at + 8, crashedThread_.size() + 1, crashedThread_ + " ") != 0) ++others;
+  std::vector<std::string> others;
+  for (std::size_t at = result.out.find("\nThread "); at != std::string::npos;
+       at = result.out.find("\nThread ", at + 1)) {
+    const std::string thread = Section(result.out, "Thread ", at);
+    if (!thread.starts_with("Thread " + crashedThread_ + " ")) others.push_back(thread);
   }
-  EXPECT_EQ(others, 1u) << result.out;
-  EXPECT_TRUE(Contains(threads, "(anonymous namespace)::BlockForever()+0x")) << result.out;
+  ASSERT_EQ(others.size(), 1u) << result.out;
+  EXPECT_TRUE(Contains(others[0], "pthread_cond_wait")) << others[0];
+  EXPECT_TRUE(Contains(others[0], "StartSleepingThreads")) << others[0];
 }
 
 TEST_F(RealCrashTest, ABinaryOfAnotherBuildIsUsedWithAWarning) {
@@ -162,7 +175,7 @@ TEST_F(RealCrashTest, ABinaryOfAnotherBuildIsUsedWithAWarning) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(Contains(result.err, "warning: the build id of " + StubctlProgram().string()))
       << result.err;
-  EXPECT_TRUE(Contains(result.err, "differs from that of " + dir_->File("crasher"))) << result.err;
+  EXPECT_TRUE(Contains(result.err, "differs from that of " + Shipped().string())) << result.err;
 }
 
 TEST_F(RealCrashTest, TheModulesCarryTheBuildIdsReadelfReads) {
@@ -178,12 +191,12 @@ TEST_F(RealCrashTest, TheModulesCarryTheBuildIdsReadelfReads) {
     SCOPED_TRACE(line);
     if (!fs::is_regular_file(path)) continue;
     EXPECT_EQ(buildId, ReadelfBuildId(path));
-    sawProgram = sawProgram || path == dir_->File("crasher");
+    sawProgram = sawProgram || path == Shipped();
     ++checked;
   }
   EXPECT_TRUE(sawProgram) << result.out;
   EXPECT_GE(checked, 2u) << "the program and at least its C library";
-  EXPECT_EQ(ReadelfBuildId(CrasherProgram().string()), ReadelfBuildId(dir_->File("crasher")));
+  EXPECT_EQ(ReadelfBuildId(CrashDriverProgram().string()), ReadelfBuildId(Shipped().string()));
 }
 
 }  // namespace
