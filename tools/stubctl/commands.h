@@ -18,6 +18,7 @@ int VerifyCommand(const Arguments& args);
 int MakePackageCommand(const Arguments& args);
 int Md5Command(const Arguments& args);
 int FetchCommand(const Arguments& args);
+int CrashReportCommand(const Arguments& args);
 
 // Appends a CMS signature to `target` (replacing an earlier one); errors are
 // reported under `command`. 0, or the exit code of the failure.

@@ -40,6 +40,9 @@ constexpr std::array kCommands{
     Command{"fetch", "<url> <path> [--md5 <hex>] [--rounds <n>] [--log <file>] [--endpoints <xml>]",
             "download a package in resumable rounds as the install flow does",
             stubctl::FetchCommand},
+    Command{"crash-report", "<dump or zip> [--binary <unstripped binary or debug file>]",
+            "print a crashed stub's minidump: exception, stacks and modules",
+            stubctl::CrashReportCommand},
 };
 
 void PrintUsage(std::ostream& out) {

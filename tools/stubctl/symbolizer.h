@@ -1,0 +1,76 @@
+// Names for the code addresses of a crashed process, through elfutils'
+// libdwfl. The symbols of a module come from the file given with --binary
+// (the unstripped program or its separate debug file) when its build id is
+// the module's, and otherwise from the module's own file where it still is
+// with the same build id. A --binary that matches no module is used for
+// the names of the module of its file name, or of the program, with a
+// warning; the unwinder never uses it, since its unwind tables would lead
+// astray.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "minidump.h"
+
+typedef struct Dwfl Dwfl;
+
+namespace stubctl {
+
+class Symbolizer {
+ public:
+  struct Symbol {
+    std::string function;  // demangled; empty when unknown
+    // A function inlined here has no start of its own: no offset.
+    bool inlined = false;
+    std::uint64_t offset = 0;  // from the function's start
+    std::string file;          // empty without line information
+    int line = 0;
+  };
+
+  // nullptr with `error` set when `binary` (empty: none) cannot be read or
+  // is no ELF file. Warnings go to stderr under `command`. `dump` must
+  // outlive the symbolizer.
+  static std::unique_ptr<Symbolizer> Create(const Minidump& dump, const std::string& binary,
+                                            std::string_view command, std::string& error);
+  ~Symbolizer();
+  Symbolizer(const Symbolizer&) = delete;
+  Symbolizer& operator=(const Symbolizer&) = delete;
+
+  // The libdwfl session the unwinder works in: the modules with the files
+  // whose build id is theirs.
+  Dwfl* Session() const { return unwinding_; }
+
+  // What runs at `address`: the functions inlined there, innermost first,
+  // each at its line, then the function they were inlined into, at the
+  // line of the call. One symbol when nothing was inlined; none outside
+  // every module.
+  std::vector<Symbol> Lookup(std::uint64_t address) const;
+
+  // The file `module`'s names come from; empty when there is none.
+  std::string SymbolFile(const DumpModule& module) const;
+
+ private:
+  struct ModuleFiles {
+    std::string main;   // reported to libdwfl: code, symbols, unwind tables
+    std::string debug;  // a separate debug file to go with it
+  };
+  // Keyed by the module's place in the dump. libdwfl keeps a pointer to the
+  // debug file's name as the module's user data.
+  using FilePlan = std::map<const DumpModule*, ModuleFiles>;
+
+  Symbolizer() = default;
+  // nullptr when libdwfl cannot start a session. Modules whose files do not
+  // fit are reported without them, and left out of `plan`.
+  static Dwfl* StartSession(const Minidump& dump, FilePlan& plan);
+
+  FilePlan named_, trusted_;
+  Dwfl* names_ = nullptr;
+  Dwfl* unwinding_ = nullptr;  // names_ unless --binary is of another build
+};
+
+}  // namespace stubctl
