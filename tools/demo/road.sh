@@ -4,9 +4,12 @@
 #
 #   road_services PACKAGE_PATH_ON_NGINX  nginx with the demo package, and
 #                                        stub-server answering the update query
+#                                        (Downloader_config $REPORT_SWITCH, 0
+#                                        when unset)
 #   road_make_stub                       the demo stub in $STUB
 #   road_xvfb                            a private Xvfb; exports DISPLAY
-#   road_start_stub                      starts $STUB (as nobody when root); $STUB_PID
+#   road_start_stub                      starts $STUB (as nobody when root); $STUB_PID;
+#                                        $STUB_TEST_CRASH is passed on when set
 #   road_click_install                   Install, then "Agree and Install"
 #   road_stop                            ends everything it started
 #   no_product_running                   waits a little for no Brisko to run
@@ -69,7 +72,7 @@ road_services() {
   <Md5>$("$BUILD_DIR/stubctl" md5 "$PACKAGE" | cut -d' ' -f1)</Md5>
   <Filesize>$(stat -c %s "$PACKAGE")</Filesize>
   <Downloader_type>1</Downloader_type>
-  <Downloader_config>0</Downloader_config>
+  <Downloader_config>${REPORT_SWITCH:-0}</Downloader_config>
 </Downloader>
 XML
     "$BUILD_DIR/stub-server" --port 0 --answer "$OUT/answer.xml" --journal "$OUT/journal.jsonl" \
@@ -112,7 +115,8 @@ road_start_stub() {
         run_as="runuser -u nobody --"
     fi
     $run_as env TMPDIR="$TMPDIR" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" HOME="$HOME" \
-        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$DISPLAY" "$STUB" >"$OUT/stub-output.txt" 2>&1 &
+        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$DISPLAY" \
+        ${STUB_TEST_CRASH:+STUB_TEST_CRASH=$STUB_TEST_CRASH} "$STUB" >"$OUT/stub-output.txt" 2>&1 &
     STUB_PID=$!
     ROAD_PIDS="$ROAD_PIDS $STUB_PID"
     WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name "Brisko Setup" 2>/dev/null | head -n1)
