@@ -25,10 +25,30 @@ void Edit::SetText(std::wstring text) {
 void Edit::SetCaretAt(int x, int y) {
   if (!GetManager()) return;
   const std::wstring text = GetText();
-  const TextLayout layout(*GetManager(), text, GetTextStyle(), GetTextRect());
+  const TextLayout layout(*GetManager(), text, GetTextStyle(), GetScrolledTextRect());
   const std::string utf8 = platform::ToUtf8(text);
   const auto bytes = static_cast<std::size_t>(std::max(0, layout.IndexAt(x, y)));
   MoveCaret(platform::FromUtf8(std::string_view(utf8).substr(0, bytes)).size());
+}
+
+int Edit::CaretByte() const {
+  const std::wstring text = GetText();
+  return static_cast<int>(platform::ToUtf8(text.substr(0, std::min(caret_, text.size()))).size());
+}
+
+Rect Edit::GetScrolledTextRect() const {
+  const Rect box = GetTextRect();
+  if (!GetManager() || GetManager()->GetFocus() != this || read_only_) return box;
+  const int caret_x =
+      TextLayout(*GetManager(), GetText(), GetTextStyle(), box).CaretRect(CaretByte()).left;
+  const int shift = std::max(0, caret_x - (box.right - 1));
+  return Rect{box.left - shift, box.top, box.right, box.bottom};
+}
+
+Rect Edit::GetCaretRect() const {
+  if (!GetManager()) return {};
+  return TextLayout(*GetManager(), GetText(), GetTextStyle(), GetScrolledTextRect())
+      .CaretRect(CaretByte());
 }
 
 void Edit::SetAttribute(std::string_view name, std::string_view value) {

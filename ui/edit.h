@@ -24,6 +24,12 @@ class Edit : public Label {
   std::size_t GetCaret() const { return caret_; }
   // Moves the caret to the character boundary nearest a point.
   void SetCaretAt(int x, int y);
+  // Where the text is laid out: GetTextRect(), moved left while the field
+  // has the focus so that the caret stays in view. Painting and clicks
+  // share it.
+  Rect GetScrolledTextRect() const;
+  // The caret in window pixels (zero width); empty without a window.
+  Rect GetCaretRect() const;
 
   void SetAttribute(std::string_view name, std::string_view value) override;
   bool WantsMouseAt(int x, int y) const override;
@@ -33,6 +39,8 @@ class Edit : public Label {
 
  private:
   void Edited(std::wstring text, std::size_t caret);
+  // The caret's byte offset in the text's UTF-8 form, as layouts count.
+  int CaretByte() const;
   void MoveCaret(std::size_t caret);
 
   bool read_only_ = false;

@@ -11,7 +11,10 @@ bool CanTakeFocus(const Control& control, const Rect& client) {
   const Rect pos = control.GetPos();
   const bool on_screen = pos.left < client.right && pos.right > client.left &&
                          pos.top < client.bottom && pos.bottom > client.top;
-  return control.IsFocusable() && control.IsEnabled() && control.IsShown() && on_screen;
+  for (const Control* c = &control; c; c = c->GetParent()) {
+    if (!c->IsEnabled()) return false;
+  }
+  return control.IsFocusable() && control.IsShown() && on_screen;
 }
 
 Control* NextFocus(Control* root, const Control* current, bool forward, const Rect& client) {

@@ -7,9 +7,10 @@ namespace ui {
 
 class Control;
 
-// Whether the keyboard focus may rest on `control` now: focusable, enabled,
-// shown and at least partly inside the client area (a collapsed window hides
-// its lower controls without hiding them in the tree).
+// Whether the keyboard focus may rest on `control` now: focusable, enabled
+// and shown through all its ancestors, and at least partly inside the
+// client area (a collapsed window hides its lower controls without hiding
+// them in the tree).
 bool CanTakeFocus(const Control& control, const Rect& client);
 
 // The control Tab (`forward`) or Shift+Tab moves the focus to from

@@ -14,7 +14,6 @@
 #include "ui/paint_manager.h"
 #include "ui/progress.h"
 #include "ui/text_layout.h"
-#include "platform/utf8.h"
 
 namespace ui {
 namespace {
@@ -94,7 +93,7 @@ void DrawText(cairo_t* cr, const PaintManager& m, const Control& c, std::wstring
   TextLayout(m, text, style, box, hot_link).Paint(cr, color);
 }
 
-// An edit's text scrolled so that a focused caret stays in view, and the
+// A focused edit's text scrolled so that the caret stays in view, and the
 // caret itself.
 void PaintEditText(cairo_t* cr, const PaintManager& m, const Edit& edit, Color color) {
   const Rect box = edit.GetTextRect();
@@ -103,16 +102,11 @@ void PaintEditText(cairo_t* cr, const PaintManager& m, const Edit& edit, Color c
     DrawText(cr, m, edit, text, edit.GetTextStyle(), box, color);
     return;
   }
-  const int caret_byte = static_cast<int>(platform::ToUtf8(text.substr(0, edit.GetCaret())).size());
-  const int caret_x = TextLayout(m, text, edit.GetTextStyle(), box).CaretRect(caret_byte).left;
-  const int shift = std::max(0, caret_x - (box.right - 1));
-  const TextLayout layout(m, text, edit.GetTextStyle(),
-                          Rect{box.left - shift, box.top, box.right, box.bottom});
   cairo_save(cr);
   cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
   cairo_clip(cr);
-  layout.Paint(cr, color);
-  const Rect caret = layout.CaretRect(caret_byte);
+  TextLayout(m, text, edit.GetTextStyle(), edit.GetScrolledTextRect()).Paint(cr, color);
+  const Rect caret = edit.GetCaretRect();
   SetColor(cr, color);
   cairo_rectangle(cr, caret.left, caret.top, 1, caret.Height());
   cairo_fill(cr);

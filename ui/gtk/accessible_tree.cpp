@@ -15,12 +15,14 @@ AccessibleTree::AccessibleTree(PaintManager& manager, GtkWidget* canvas)
 
 AccessibleTree::~AccessibleTree() {
   if (idle_ != 0) g_source_remove(idle_);
+  // Detached first: a reader answering the nodes' last signals must not
+  // reach a tree that is being torn down.
+  SetCanvasTree(canvas_, nullptr);
   nodes_.clear();
   if (canvas_accessible_) {
     g_object_remove_weak_pointer(G_OBJECT(canvas_accessible_),
                                  reinterpret_cast<gpointer*>(&canvas_accessible_));
   }
-  SetCanvasTree(canvas_, nullptr);
 }
 
 void AccessibleTree::Attach(AtkObject* canvas_accessible) {

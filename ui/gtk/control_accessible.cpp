@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/gtk/accessible_node.h"
+#include "ui/edit.h"
 #include "ui/gtk/accessible_tree.h"
 
 namespace {
@@ -227,8 +228,12 @@ gunichar GetCharacterAtOffset(AtkText* object, gint offset) {
   return g_utf8_get_char(g_utf8_offset_to_pointer(text->c_str(), offset));
 }
 
-// The fields have no caret of their own.
-gint GetCaretOffset(AtkText*) { return -1; }
+// An editable field's caret, in characters; other texts have none.
+gint GetCaretOffset(AtkText* object) {
+  const AccessibleNode* node = Fresh(object);
+  const auto* edit = node ? ui::As<ui::Edit>(node->GetInfo().control) : nullptr;
+  return edit && !edit->IsReadOnly() ? static_cast<gint>(edit->GetCaret()) : -1;
+}
 
 // A word runs from its first character to the next word's; a line (and a
 // sentence or paragraph, which the fields do not tell apart) to the next

@@ -3,6 +3,7 @@
 #include "ui/cairo_shapes.h"
 #include "ui/gtk/accessible_tree.h"
 #include "ui/gtk/skin_canvas.h"
+#include "ui/edit.h"
 #include "ui/keys.h"
 #include "ui/paint_manager.h"
 #include "platform/utf8.h"
@@ -65,6 +66,20 @@ unsigned KeyOf(guint keyval) {
   }
 }
 
+// Ctrl+V by the key's place, whatever the layout (Cyrillic, Arabic...) or
+// Caps Lock makes of it, and Shift+Insert.
+bool IsPaste(const GdkEventKey* event) {
+  if ((event->state & GDK_SHIFT_MASK) && (event->keyval == GDK_KEY_Insert || event->keyval == GDK_KEY_KP_Insert)) {
+    return true;
+  }
+  if (!(event->state & GDK_CONTROL_MASK)) return false;
+  guint latin = 0;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), 0,
+                                      &latin, nullptr, nullptr, nullptr);
+  return gdk_keyval_to_lower(latin) == GDK_KEY_v || gdk_keyval_to_lower(event->keyval) == GDK_KEY_v;
+}
+
 }  // namespace
 
 GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindowHost* owner,
@@ -108,6 +123,8 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusChange), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocusChange), this);
+  // The input method shows what is being composed in its own window.
+  gtk_im_context_set_use_preedit(im_, FALSE);
   g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
   g_signal_connect(area_, "realize", G_CALLBACK(OnRealize), this);
 }
@@ -277,9 +294,12 @@ gboolean GtkWindowHost::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer se
 gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   GtkWindowHost* host = Self(self);
   const bool typing = host->manager_.WantsTextInput();
-  if (typing && (event->state & GDK_CONTROL_MASK) && event->keyval == GDK_KEY_v) {
-    host->Paste();
-    return TRUE;
+  if (typing) {
+    host->PlaceInputMethod();
+    if (IsPaste(event)) {
+      host->Paste();
+      return TRUE;
+    }
   }
   // Other shortcuts with modifiers belong to the desktop.
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) return FALSE;
@@ -308,6 +328,14 @@ gboolean GtkWindowHost::OnFocusChange(GtkWidget*, GdkEventFocus* event, gpointer
     gtk_im_context_focus_out(im);
   }
   return FALSE;
+}
+
+void GtkWindowHost::PlaceInputMethod() {
+  const auto* edit = As<Edit>(manager_.GetFocus());
+  if (!edit) return;
+  const Rect caret = edit->GetCaretRect();
+  GdkRectangle area{caret.left, caret.top, 1, caret.Height()};
+  gtk_im_context_set_cursor_location(im_, &area);
 }
 
 void GtkWindowHost::Paste() {

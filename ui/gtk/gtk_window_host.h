@@ -54,6 +54,8 @@ class GtkWindowHost : public NativeWindow {
 
   // Types the clipboard's text into the focused field.
   void Paste();
+  // Tells the input method where the focused field's caret is, for its popup.
+  void PlaceInputMethod();
   void UpdateCursor(int x, int y);
   void UpdateShape(int width, int height);
 
