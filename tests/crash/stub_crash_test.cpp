@@ -11,9 +11,9 @@
 #include <regex>
 #include <thread>
 
+#include "crash/dump_reading.h"
 #include "crash/lldb_report.h"
 #include "crash/minidump_format.h"
-#include "crash/minidump_summary.h"
 #include "fixtures/endpoints_xml.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/temp_dir.h"
@@ -27,6 +27,8 @@ using namespace std::chrono_literals;
 
 constexpr std::uintmax_t kNormalDumpLimit = 1024 * 1024;
 constexpr auto kCrashLimit = 90s;
+// Where the case's function must show in the crashed thread's walk.
+constexpr int kTopFrames = 8;
 
 struct StubCase {
   const char* name;
@@ -154,30 +156,36 @@ TEST_P(StubCrash, WritesADumpThatLldbReadsAndEndsWithTheSignal) {
     EXPECT_EQ(lines.find(" Start dmp process:"), std::string::npos) << lines;
   }
 
-  const test::MinidumpSummary summary = test::ReadMinidumpSummary(dump);
-  ASSERT_TRUE(summary.valid);
-  EXPECT_EQ(summary.signal, static_cast<std::uint32_t>(c.signal));
-  EXPECT_GE(summary.threads.size(), c.minThreads);
-  // Others may be caught running, with no stack pointer known; never this one.
-  EXPECT_TRUE(summary.threadsWithStacks.count(summary.crashThread));
+  const std::optional<stubctl::Minidump> read = test::ReadDump(dump);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->Exception());
+  EXPECT_EQ(read->Exception()->signal, static_cast<std::uint32_t>(c.signal));
+  EXPECT_GE(read->Threads().size(), c.minThreads);
   for (std::uint32_t stream :
        {minidump::kThreadListStream, minidump::kModuleListStream, minidump::kMemoryListStream,
         minidump::kExceptionStream, minidump::kSystemInfoStream, minidump::kMiscInfoStream,
         minidump::kLinuxCpuInfo, minidump::kLinuxProcStatus, minidump::kLinuxLsbRelease,
         minidump::kLinuxAuxv, minidump::kLinuxMaps}) {
-    EXPECT_TRUE(summary.streams.count(stream)) << "stream " << std::hex << stream;
+    EXPECT_TRUE(read->HasStream(stream)) << "stream " << std::hex << stream;
   }
-  const std::string buildId = test::BuildIdOfFile(stub_);
+  const std::vector<std::uint8_t> buildId = test::BuildIdOfFile(stub_);
   ASSERT_FALSE(buildId.empty());
   bool stubListed = false;
-  for (const test::DumpedModule& module : summary.modules) {
+  for (const stubctl::DumpModule& module : read->Modules()) {
     if (module.path == stub_.string()) stubListed = module.buildId == buildId;
   }
-  EXPECT_TRUE(stubListed) << "the stub with build id " << buildId << " is not among the modules";
+  EXPECT_TRUE(stubListed) << "the stub, with its build id, is not among the modules";
+
+  const std::string ownReport = test::CrashReport(dump, stub_);
+  EXPECT_TRUE(test::ReportNamesSignal(ownReport, c.signal)) << ownReport;
+  const std::string top = test::CrashedThreadTop(ownReport, kTopFrames);
+  // Others may be caught running, with no stack pointer known; never this
+  // one: its walk goes on past the fault with the stack the dump saved.
+  EXPECT_NE(top.find("  #1 "), std::string::npos) << ownReport;
+  EXPECT_NE(top.find(c.frame), std::string::npos) << ownReport;
 
   const std::string report = test::LldbThreadsAndBacktrace(dump, stub_);
-  const std::string stop = std::string("stop reason = signal ") + (c.signal == SIGABRT ? "SIGABRT" : "SIGSEGV");
-  EXPECT_NE(report.find(stop), std::string::npos) << report;
+  EXPECT_NE(report.find("stop reason = signal " + test::SignalName(c.signal)), std::string::npos) << report;
   EXPECT_NE(report.find(c.frame), std::string::npos) << report;
   EXPECT_GE(test::CountOccurrences(report, "  thread #") + 1, static_cast<int>(c.minThreads)) << report;
 }
