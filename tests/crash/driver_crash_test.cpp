@@ -6,9 +6,8 @@
 #include <csignal>
 #include <regex>
 
+#include "crash/dump_reading.h"
 #include "crash/lldb_report.h"
-#include "crash/minidump_format.h"
-#include "crash/minidump_summary.h"
 #include "fixtures/child_process.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/wait_until.h"
@@ -102,9 +101,10 @@ TEST_P(DriverCrash, EndsWithTheSignalAfterOneDumpAtMost) {
   } else {
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_TRUE(std::regex_match(dumps[0].filename().string(), std::regex(c.dump))) << dumps[0];
-    const test::MinidumpSummary dump = test::ReadMinidumpSummary(dumps[0]);
-    EXPECT_TRUE(dump.valid);
-    EXPECT_EQ(dump.signal, static_cast<std::uint32_t>(c.signal));
+    const std::optional<stubctl::Minidump> dump = test::ReadDump(dumps[0]);
+    ASSERT_TRUE(dump && dump->Exception());
+    EXPECT_EQ(dump->Exception()->signal, static_cast<std::uint32_t>(c.signal));
+    EXPECT_TRUE(test::ReportNamesSignal(test::CrashReport(dumps[0], kDriver), c.signal));
   }
 
   const fs::path relaunched = dir_.path() / "relaunched.txt";
@@ -128,11 +128,18 @@ TEST(DriverCrashSecondFault, TheDumpShowsBothFaults) {
   ASSERT_TRUE(driver.WaitForExit(30s).has_value());
   const fs::path dump = dir.path() / "driver.log.dmp";
   ASSERT_TRUE(fs::exists(dump));
-  EXPECT_EQ(test::ReadMinidumpSummary(dump).threads.size(), 2u);
+  const std::optional<stubctl::Minidump> read = test::ReadDump(dump);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Threads().size(), 2u);
   const std::string report = test::LldbThreadsAndBacktrace(dump, kDriver);
   EXPECT_NE(report.find("stop reason = signal SIGSEGV"), std::string::npos) << report;
   EXPECT_NE(report.find("WriteThroughNullPointer"), std::string::npos) << report;
   EXPECT_NE(report.find("TrapWhenTold"), std::string::npos) << report;
+
+  const std::string ownReport = test::CrashReport(dump, kDriver);
+  EXPECT_TRUE(test::ReportNamesSignal(ownReport, SIGSEGV)) << ownReport;
+  EXPECT_NE(test::CrashedThreadTop(ownReport, 2).find("WriteThroughNullPointer"), std::string::npos)
+      << ownReport;
 }
 
 }  // namespace

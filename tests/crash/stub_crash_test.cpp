@@ -3,21 +3,26 @@
 // on a download worker and on the flow thread (the STUB_TEST_CRASH hook),
 // at start-up by abort, stack overflow and among 50 busy threads. The
 // update server is an in-process one whose answer carries the crash-report
-// switch, or that holds its answer back until the stub has crashed.
+// switch, or that holds its answer back until the stub has crashed; when
+// the switch has the stub report the crash, the package it uploads reaches
+// stub-server.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <regex>
 #include <thread>
 
+#include "crash/dump_reading.h"
 #include "crash/lldb_report.h"
 #include "crash/minidump_format.h"
-#include "crash/minidump_summary.h"
 #include "fixtures/endpoints_xml.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/wait_until.h"
+#include "server/stub_server.h"
+#include "skin/zip_contents.h"
 #include "startup/stub_sandbox.h"
 
 namespace {
@@ -27,6 +32,9 @@ using namespace std::chrono_literals;
 
 constexpr std::uintmax_t kNormalDumpLimit = 1024 * 1024;
 constexpr auto kCrashLimit = 90s;
+// Where the case's function must show in the crashed thread's walk.
+constexpr int kTopFrames = 8;
+constexpr char kUploadPath[] = "/v1/productLogUpload";
 
 struct StubCase {
   const char* name;
@@ -87,6 +95,8 @@ class StubCrash : public ::testing::TestWithParam<StubCase> {
                        if (late) test::WaitUntil([this] { return over_.load(); }, 60s, 10ms);
                        response.set_content(answer, "text/xml");
                      });
+    // The hidden "-dmp" copy's package goes to stub-server, which keeps it.
+    if (c.relaunched) packages_.emplace();
   }
   void TearDown() override { over_ = true; }
 
@@ -95,7 +105,7 @@ class StubCrash : public ::testing::TestWithParam<StubCase> {
     const std::string id = std::to_string(81000 + getpid() % 1000 * 10 +
                                           static_cast<int>(&c - kCases));
     const fs::path skin = sandbox_.CopySkin("skin", id);
-    test::WriteFile(skin / "configure" / "endpoints.xml", test::EndpointsXmlAllAt(services_.url("")));
+    test::WriteFile(skin / "configure" / "endpoints.xml", EndpointsXml());
     stub_ = sandbox_.MakeStub(skin, "stub");
     test::WriteFile(stub_.parent_path() / "cv_downloader.cfg",
                     std::string("[Settings]\nAutoRun=1\n") + (c.crashTest ? "CrashTest=1\n" : ""));
@@ -120,8 +130,48 @@ class StubCrash : public ::testing::TestWithParam<StubCase> {
     return {};
   }
 
+  // Every service at the in-process server, but the diagnostic packages at
+  // stub-server when the case has one.
+  std::string EndpointsXml() const {
+    std::string xml = test::EndpointsXmlAllAt(services_.url(""));
+    if (packages_) {
+      const std::string ours = "name=\"log_upload\" url=\"" + services_.url("") + "\"";
+      xml.replace(xml.find(ours), ours.size(),
+                  "name=\"log_upload\" url=\"http://127.0.0.1:" +
+                      std::to_string(packages_->port()) + "\"");
+    }
+    return xml;
+  }
+
+  // The package stub-server stored, once its upload has arrived whole.
+  std::optional<std::vector<skintest::ZipEntry>> UploadedPackage() const {
+    const auto uploaded = [this] {
+      for (const Json::Value& line : packages_->Journal()) {
+        if (line["path"].asString() == kUploadPath) return true;
+      }
+      return false;
+    };
+    if (!test::WaitUntil(uploaded, 30s, 50ms)) {
+      ADD_FAILURE() << "the \"-dmp\" copy uploaded nothing";
+      return std::nullopt;
+    }
+    std::optional<std::vector<skintest::ZipEntry>> entries;
+    const auto stored = [&] {
+      std::vector<fs::path> files;
+      for (const auto& entry : fs::directory_iterator(packages_->uploadsDir())) {
+        files.push_back(entry.path());
+      }
+      EXPECT_LE(files.size(), 1u);
+      if (files.size() == 1) entries = skintest::ReadZipFile(files[0]);
+      return entries.has_value();
+    };
+    if (!test::WaitUntil(stored, 10s, 50ms)) ADD_FAILURE() << "no readable ZIP was stored";
+    return entries;
+  }
+
   test::StubSandbox sandbox_;
   test::FaultHttpServer services_;
+  std::optional<test::StubServer> packages_;
   test::TempDir out_;
   fs::path stub_;
   std::atomic<bool> over_{false};
@@ -154,32 +204,47 @@ TEST_P(StubCrash, WritesADumpThatLldbReadsAndEndsWithTheSignal) {
     EXPECT_EQ(lines.find(" Start dmp process:"), std::string::npos) << lines;
   }
 
-  const test::MinidumpSummary summary = test::ReadMinidumpSummary(dump);
-  ASSERT_TRUE(summary.valid);
-  EXPECT_EQ(summary.signal, static_cast<std::uint32_t>(c.signal));
-  EXPECT_GE(summary.threads.size(), c.minThreads);
-  // Others may be caught running, with no stack pointer known; never this one.
-  EXPECT_TRUE(summary.threadsWithStacks.count(summary.crashThread));
+  const std::optional<stubctl::Minidump> read = test::ReadDump(dump);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->Exception());
+  EXPECT_EQ(read->Exception()->signal, static_cast<std::uint32_t>(c.signal));
+  EXPECT_GE(read->Threads().size(), c.minThreads);
   for (std::uint32_t stream :
        {minidump::kThreadListStream, minidump::kModuleListStream, minidump::kMemoryListStream,
         minidump::kExceptionStream, minidump::kSystemInfoStream, minidump::kMiscInfoStream,
         minidump::kLinuxCpuInfo, minidump::kLinuxProcStatus, minidump::kLinuxLsbRelease,
         minidump::kLinuxAuxv, minidump::kLinuxMaps}) {
-    EXPECT_TRUE(summary.streams.count(stream)) << "stream " << std::hex << stream;
+    EXPECT_TRUE(read->HasStream(stream)) << "stream " << std::hex << stream;
   }
-  const std::string buildId = test::BuildIdOfFile(stub_);
+  const std::vector<std::uint8_t> buildId = test::BuildIdOfFile(stub_);
   ASSERT_FALSE(buildId.empty());
   bool stubListed = false;
-  for (const test::DumpedModule& module : summary.modules) {
+  for (const stubctl::DumpModule& module : read->Modules()) {
     if (module.path == stub_.string()) stubListed = module.buildId == buildId;
   }
-  EXPECT_TRUE(stubListed) << "the stub with build id " << buildId << " is not among the modules";
+  EXPECT_TRUE(stubListed) << "the stub, with its build id, is not among the modules";
+
+  const std::string ownReport = test::CrashReport(dump, stub_);
+  EXPECT_TRUE(test::ReportNamesSignal(ownReport, c.signal)) << ownReport;
+  const std::string top = test::CrashedThreadTop(ownReport, kTopFrames);
+  // Others may be caught running, with no stack pointer known; never this
+  // one: its walk goes on past the fault with the stack the dump saved.
+  EXPECT_NE(top.find("  #1 "), std::string::npos) << ownReport;
+  EXPECT_NE(top.find(c.frame), std::string::npos) << ownReport;
 
   const std::string report = test::LldbThreadsAndBacktrace(dump, stub_);
-  const std::string stop = std::string("stop reason = signal ") + (c.signal == SIGABRT ? "SIGABRT" : "SIGSEGV");
-  EXPECT_NE(report.find(stop), std::string::npos) << report;
+  EXPECT_NE(report.find("stop reason = signal " + test::SignalName(c.signal)), std::string::npos) << report;
   EXPECT_NE(report.find(c.frame), std::string::npos) << report;
   EXPECT_GE(test::CountOccurrences(report, "  thread #") + 1, static_cast<int>(c.minThreads)) << report;
+
+  if (!c.relaunched) return;
+  const std::optional<std::vector<skintest::ZipEntry>> package = UploadedPackage();
+  ASSERT_TRUE(package);
+  const std::string log = fs::path(dump).replace_extension().filename().string();
+  ASSERT_EQ(skintest::Names(*package), (std::vector<std::string>{log, log + ".dmp"}));
+  EXPECT_NE(package->at(0).content.find(" Write dmp file: 1, 0"), std::string::npos)
+      << package->at(0).content;
+  EXPECT_EQ(package->at(1).content, test::ReadFile(dump));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StubCrash, ::testing::ValuesIn(kCases),

@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -77,14 +76,14 @@ class MinidumpParser {
                 "the stream directory (" + std::to_string(header.stream_count) + " entries)")) {
       return false;
     }
-    std::set<std::uint32_t> seen;
     for (std::uint32_t i = 0; i < header.stream_count; ++i) {
       MDRawDirectory entry;
       Copy(header.stream_directory_rva + std::uint64_t{i} * sizeof entry, entry);
+      const bool first = dump_.streams_.insert(entry.stream_type).second;
       const StreamReader read = ReaderOf(entry.stream_type);
       if (read == nullptr) continue;
       const std::string what = StreamName(entry.stream_type);
-      if (!seen.insert(entry.stream_type).second) return Fail("the dump holds " + what + " twice");
+      if (!first) return Fail("the dump holds " + what + " twice");
       if (!Inside(entry.location, what) || !(this->*read)(entry.location)) return false;
     }
     SortRanges();

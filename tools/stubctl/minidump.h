@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class Minidump {
   std::uint32_t TimeDateStamp() const { return timeDateStamp_; }
   std::optional<std::uint32_t> ProcessId() const { return processId_; }
 
+  // Whether the directory lists a stream of `type`, read here or not.
+  bool HasStream(std::uint32_t type) const { return streams_.contains(type); }
+
   const std::optional<DumpException>& Exception() const { return exception_; }
   const std::vector<DumpThread>& Threads() const { return threads_; }
   const std::vector<DumpModule>& Modules() const { return modules_; }
@@ -80,6 +84,7 @@ class Minidump {
   std::vector<std::uint8_t> bytes_;
   std::uint32_t timeDateStamp_ = 0;
   std::optional<std::uint32_t> processId_;
+  std::set<std::uint32_t> streams_;
   std::optional<DumpException> exception_;
   std::vector<DumpThread> threads_;
   std::vector<DumpModule> modules_;
