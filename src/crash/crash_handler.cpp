@@ -137,6 +137,12 @@ void StartCrashReport(const HandlerState& state, const char* logPath) {
     return;
   }
   self[size] = '\0';
+  // A stub replaced or removed since it started still runs from its inode.
+  constexpr char kDeleted[] = " (deleted)";
+  constexpr ssize_t kDeletedLength = sizeof kDeleted - 1;
+  if (size > kDeletedLength && std::strcmp(self + size - kDeletedLength, kDeleted) == 0) {
+    std::strcpy(self, "/proc/self/exe");
+  }
   const char* slash = std::strrchr(logPath, '/');
   char dmp[] = "-dmp";
   char* const argv[] = {self, dmp, const_cast<char*>(slash ? slash + 1 : logPath), nullptr};
@@ -154,7 +160,9 @@ void HandleCrash(HandlerState& state, int signal, const siginfo_t& info, const u
 
   const PathText dumpPath = DumpPath(state, logPath);
   errno = 0;
-  const int fd = ::open(dumpPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+  // Never through a link planted in a shared temporary folder.
+  const int fd = ::open(dumpPath.c_str(),
+                        O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
   LogResult(state.log, " Create dmp file: ", fd >= 0, fd >= 0 ? 0 : errno);
   bool written = false;
   if (fd >= 0) {
@@ -196,8 +204,10 @@ bool CrashHandler::Install(const CrashHandlerSettings& settings, CrashHandlerCli
 void UnhandledExceptionHandler(int signal, siginfo_t* info, void* context) {
   HandlerState& state = *g_state;
   const auto* uc = static_cast<const ucontext_t*>(context);
-  int nobody = 0;
-  if (!state.owner.compare_exchange_strong(nobody, CurrentThreadId())) {
+  int owner = 0;
+  if (!state.owner.compare_exchange_strong(owner, CurrentThreadId())) {
+    // A fault of the handler itself (an abort() it reached): end at once.
+    if (owner == CurrentThreadId()) DieBySignal(signal);
     state.freezer.Park(uc, signal);
   }
   HandleCrash(state, signal, *info, *uc);

@@ -43,7 +43,9 @@ void ForEachImage(const ProcessMemory& memory, WriterScratch& scratch, Visit vis
     }
     if (image.end != 0) visit(image);
     image = {};
-    if (mapping.offset != 0 || !(mapping.IsFile() || mapping.path == "[vdso]") ||
+    // Device mappings are never read: reading them goes through a driver.
+    const bool device = mapping.path.substr(0, 5) == "/dev/";
+    if (mapping.offset != 0 || device || !(mapping.IsFile() || mapping.path == "[vdso]") ||
         mapping.path.size() >= sizeof scratch.modulePath || !IsElfImage(memory, mapping.start)) {
       continue;
     }

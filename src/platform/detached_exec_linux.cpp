@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,10 +20,15 @@ namespace {
   ::_exit(127);
 }
 
+// The child of _Fork has one thread, but glibc does not know it: its
+// setgroups/setgid/setuid would try to change every thread it remembers and
+// may wait for one half made at the fork. The system calls act on this one.
 [[noreturn]] void ExecInChild(int reportFd, const DetachedIdentity* identity, const char* path,
                               char* const argv[], char* const envp[]) {
-  if (identity && (::setgroups(identity->groupCount, identity->groups) != 0 ||
-                   ::setgid(identity->gid) != 0 || ::setuid(identity->uid) != 0)) {
+  if (identity &&
+      (::syscall(SYS_setgroups, static_cast<long>(identity->groupCount), identity->groups) != 0 ||
+       ::syscall(SYS_setgid, static_cast<long>(identity->gid)) != 0 ||
+       ::syscall(SYS_setuid, static_cast<long>(identity->uid)) != 0)) {
     FailInChild(reportFd);
   }
   struct sigaction standard {};
