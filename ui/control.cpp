@@ -57,6 +57,13 @@ bool Control::IsShown() const {
   return true;
 }
 
+bool Control::TakesInput() const {
+  for (const Control* c = this; c; c = c->GetParent()) {
+    if (!c->IsEnabled()) return false;
+  }
+  return IsShown();
+}
+
 void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;

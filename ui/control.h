@@ -38,6 +38,9 @@ class Control {
   void SetVisible(bool visible);
   // Visible itself and through all its ancestors.
   bool IsShown() const;
+  // Shown and enabled through all its ancestors: the mouse, the keyboard
+  // and screen readers may use it.
+  bool TakesInput() const;
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool IsFloat() const { return float_; }

@@ -11,10 +11,7 @@ bool CanTakeFocus(const Control& control, const Rect& client) {
   const Rect pos = control.GetPos();
   const bool on_screen = pos.left < client.right && pos.right > client.left &&
                          pos.top < client.bottom && pos.bottom > client.top;
-  for (const Control* c = &control; c; c = c->GetParent()) {
-    if (!c->IsEnabled()) return false;
-  }
-  return control.IsFocusable() && control.IsShown() && on_screen;
+  return control.IsFocusable() && control.TakesInput() && on_screen;
 }
 
 Control* NextFocus(Control* root, const Control* current, bool forward, const Rect& client) {

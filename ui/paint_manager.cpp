@@ -18,14 +18,6 @@ namespace {
 // Pixels scrolled per wheel notch.
 constexpr int kWheelStep = 40;
 
-// Shown and enabled through all its ancestors, as the mouse needs it.
-bool TakesInput(const Control& control) {
-  for (const Control* c = &control; c; c = c->GetParent()) {
-    if (!c->IsEnabled()) return false;
-  }
-  return control.IsShown();
-}
-
 }  // namespace
 
 PaintManager::PaintManager() = default;
@@ -331,7 +323,7 @@ bool PaintManager::OnDropDownKey(unsigned key) {
 }
 
 bool PaintManager::Click(Control& control, int link) {
-  if (!input_enabled_ || !TakesInput(control)) return false;
+  if (!input_enabled_ || !control.TakesInput()) return false;
   auto* label = As<Label>(&control);
   if (label && link >= 0) {
     label->ActivateLink(link);
@@ -343,7 +335,7 @@ bool PaintManager::Click(Control& control, int link) {
 
 bool PaintManager::PickItem(Combo& combo, int item) {
   const Control* row = combo.GetItemAt(item);
-  if (!input_enabled_ || !row || !row->IsVisible() || !TakesInput(combo)) return false;
+  if (!input_enabled_ || !row || !row->IsVisible() || !combo.TakesInput()) return false;
   CloseDropDown();
   combo.SelectItem(item);
   return true;
