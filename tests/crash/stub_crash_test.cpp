@@ -120,8 +120,11 @@ class StubCrash : public ::testing::TestWithParam<StubCase> {
   // temporary folder.
   fs::path Dump(bool afterWindow) const {
     if (afterWindow) {
-      const std::vector<fs::path> logs = sandbox_.LogFiles();
-      return logs.empty() ? fs::path() : fs::path(logs[0].string() + ".dmp");
+      // The report run's copy of the log may lie beside it until uploaded.
+      for (const fs::path& log : sandbox_.LogFiles()) {
+        if (!log.string().ends_with("_copy.log")) return log.string() + ".dmp";
+      }
+      return {};
     }
     static const std::regex kDated("[0-9]+_1\\.0\\.0\\.1_[0-9]{17}\\.dmp");
     for (const auto& entry : fs::directory_iterator(sandbox_.tmp())) {
