@@ -107,6 +107,30 @@ TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
 
+// Enter held on Install with the licence unticked: the agreement box opens
+// at the first press and the key's repeats do not agree for the user; a
+// new press does.
+TEST_F(MainWindowInput, HoldingEnterOnInstallLeavesTheAgreementToTheUser) {
+  Xdotool({"windowfocus", "--sync", window_});
+  // minbtn, closebtn, install_btn; the licence starts unticked.
+  Xdotool({"key", "Tab", "Tab", "Tab"});
+  Xdotool({"keydown", "Return"});
+  const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+  ASSERT_FALSE(box.empty());
+  std::this_thread::sleep_for(1500ms);  // well past the X server's repeat delay
+  Xdotool({"keyup", "Return"});
+  const test::CommandResult stillOpen = test::RunCommand(
+      {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "search", "--onlyvisible", "--name", "MSGUIDemo"});
+  EXPECT_EQ(stillOpen.out.substr(0, stillOpen.out.find('\n')), box) << "the held key answered the box";
+
+  // The box's answer is the user's own key.
+  Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
+  EXPECT_FALSE(sandbox_.WaitForLogLine("not agree Privacy Policy", 10s).empty());
+  EXPECT_EQ(test::CountOccurrences(test::ReadFile(log_), " Click install button"), 1);
+  stub_->Signal(SIGTERM);
+  EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+}
+
 // GDK_SCALE=2: the same layout drawn at twice the device pixels. The
 // screenshot is kept for a person to look at (crisp text, smooth images).
 TEST(MainWindowScale, TwiceTheScaleDrawsTheSameLayoutOnTwiceThePixels) {

@@ -70,17 +70,34 @@ class GtkHostTest : public ::testing::Test {
     return host ? host->GetWidget() : nullptr;
   }
 
-  // A key press as the X server would deliver it to the toplevel.
-  static void PressKey(GtkWidget* widget, guint keyval, guint state = 0) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  // A key event as the X server would deliver it to the toplevel, with the
+  // key's code in the server's keymap and a server time.
+  static void SendKey(GtkWidget* widget, GdkEventType type, guint keyval, guint state,
+                      guint32 time) {
+    GdkEvent* event = gdk_event_new(type);
     event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
     event->key.keyval = keyval;
     event->key.state = state;
-    event->key.time = GDK_CURRENT_TIME;
+    event->key.time = time;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
+                                          keyval, &keys, &count) && count > 0) {
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
     gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
     gtk_widget_event(widget, event);
     gdk_event_free(event);
+  }
+
+  // A key pressed and let go.
+  static void PressKey(GtkWidget* widget, guint keyval, guint state = 0) {
+    static guint32 time = 0;
+    time += 100;
+    SendKey(widget, GDK_KEY_PRESS, keyval, state, time);
+    SendKey(widget, GDK_KEY_RELEASE, keyval, state, time + 50);
   }
 
   static bool running_;
@@ -234,6 +251,46 @@ TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
   window.EnableWindow(true);
   gtk_window_close(GTK_WINDOW(widget));
   ASSERT_TRUE(test::PumpUntil([&] { return !window.IsWindow(); }));
+}
+
+// Auto-repeat arrives as presses without releases, in whichever window has
+// the focus by then: Enter held on a button must not also answer the box
+// its first press opened. Keys that edit or move repeat as usual.
+TEST_F(GtkHostTest, AHeldKeyActsOncePerPressAcrossWindows) {
+  KeyWindow first;
+  KeyWindow second;
+  ASSERT_TRUE(first.Create(nullptr, L"Installer", 0, 0, 0, 0));
+  ASSERT_TRUE(second.Create(nullptr, L"Box", 0, 0, 0, 0));
+  first.ShowWindow();
+  second.ShowWindow();
+  GtkWidget* a = WidgetOf(first);
+  GtkWidget* b = WidgetOf(second);
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(a) && gtk_widget_get_mapped(b); }));
+
+  SendKey(a, GDK_KEY_PRESS, GDK_KEY_Return, 0, 10000);
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_Return, 0, 10660);  // the repeats, now in the box
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_Return, 0, 10700);
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_BackSpace, 0, 10710);
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_BackSpace, 0, 11370);
+  SendKey(b, GDK_KEY_RELEASE, GDK_KEY_BackSpace, 0, 11400);
+  SendKey(b, GDK_KEY_RELEASE, GDK_KEY_Return, 0, 11400);
+  EXPECT_EQ(first.keys, (std::vector<unsigned>{ui::Key::kReturn}));
+  EXPECT_EQ(second.keys, (std::vector<unsigned>{ui::Key::kBack, ui::Key::kBack}));
+
+  second.keys.clear();
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_Return, 0, 11500);  // a new press after the release
+  // Escape let go where no window of ours heard it: after longer than any
+  // repeat delay, the next press is a press.
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_Escape, 0, 12000);
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_Escape, 0, 15000);
+  SendKey(b, GDK_KEY_RELEASE, GDK_KEY_Escape, 0, 15050);
+  SendKey(b, GDK_KEY_RELEASE, GDK_KEY_Return, 0, 15050);
+  EXPECT_EQ(second.keys,
+            (std::vector<unsigned>{ui::Key::kReturn, ui::Key::kEscape, ui::Key::kEscape}));
+
+  gtk_window_close(GTK_WINDOW(a));
+  gtk_window_close(GTK_WINDOW(b));
+  ASSERT_TRUE(test::PumpUntil([&] { return !first.IsWindow() && !second.IsWindow(); }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/cairo_shapes.h"
 #include "ui/gtk/accessible_tree.h"
+#include "ui/gtk/held_keys.h"
 #include "ui/gtk/skin_canvas.h"
 #include "ui/edit.h"
 #include "ui/keys.h"
@@ -78,6 +79,18 @@ bool IsPaste(const GdkEventKey* event) {
   gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), 0,
                                       &latin, nullptr, nullptr, nullptr);
   return gdk_keyval_to_lower(latin) == GDK_KEY_v || gdk_keyval_to_lower(event->keyval) == GDK_KEY_v;
+}
+
+// Keys that answer or act (press a button, answer a box, ask to close) act
+// once per press: holding one must not also answer what its press opened.
+bool ActsOncePerPress(unsigned key) {
+  return key == Key::kReturn || key == Key::kSpace || key == Key::kEscape;
+}
+
+// One for all windows: a held key's repeats follow the focus to a new one.
+HeldKeys& KeysHeld() {
+  static HeldKeys keys;
+  return keys;
 }
 
 }  // namespace
@@ -293,6 +306,7 @@ gboolean GtkWindowHost::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer se
 
 gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   GtkWindowHost* host = Self(self);
+  const bool repeat = KeysHeld().Press(event->hardware_keycode, event->time);
   const bool typing = host->manager_.WantsTextInput();
   if (typing) {
     host->PlaceInputMethod();
@@ -306,6 +320,7 @@ gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
   if (typing && gtk_im_context_filter_keypress(host->im_, event)) return TRUE;
   const unsigned key = KeyOf(event->keyval);
   if (key == 0) return FALSE;
+  if (repeat && ActsOncePerPress(key)) return TRUE;
   const bool shift = (event->state & GDK_SHIFT_MASK) || event->keyval == GDK_KEY_ISO_Left_Tab;
   host->delegate_.OnKeyPressed(key, shift ? unsigned{KeyModifier::kShift} : 0u);
   return TRUE;
@@ -313,6 +328,7 @@ gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
 
 gboolean GtkWindowHost::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
   GtkWindowHost* host = Self(self);
+  KeysHeld().Release(event->hardware_keycode);
   return host->manager_.WantsTextInput() && gtk_im_context_filter_keypress(host->im_, event);
 }
 
