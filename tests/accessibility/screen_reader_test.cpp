@@ -147,6 +147,7 @@ TEST_F(ScreenReader, MainWindowReadsLikeItLooks) {
   EXPECT_TRUE(reader::Find(frame_.get(), ATSPI_ROLE_LABEL, "Installation Path:")) << Tree();
   const Accessible path = reader::Find(frame_.get(), ATSPI_ROLE_ENTRY);
   ASSERT_TRUE(path) << Tree();
+  EXPECT_EQ(reader::NameOf(path.get()), "Installation Path:") << "named by its caption";
   EXPECT_EQ(reader::TextOf(path.get()).rfind('/', 0), 0u) << "an absolute install path\n"
                                                           << Tree();
   EXPECT_TRUE(reader::HasState(path.get(), ATSPI_STATE_EDITABLE));

@@ -189,7 +189,8 @@ TEST_F(AccessibleTree, WindowListsItsShownControlsInReadingOrder) {
   EXPECT_EQ(Summary(frame), "frame Installer");
   EXPECT_EQ(atk_object_get_role(canvas_), ATK_ROLE_PANEL);
   // Layouts, bare images and the hidden page stay out; the close button is
-  // named by its tool tip, the check box by its text without markup.
+  // named by its tool tip, the check box by its text without markup; the
+  // path field has no caption before it (a row of options is none).
   EXPECT_EQ(Summaries(canvas_), (std::vector<std::string>{
                                     "label Test Installer",
                                     "push button Close",

@@ -49,6 +49,22 @@ std::string NeighbourText(const Control& control) {
   return {};
 }
 
+// The caption drawn before a field without a name of its own (the path
+// field under "Installation Path:"): the plain label just before it, or just
+// before the row the field begins.
+std::string CaptionText(const Control& control) {
+  const Control* at = &control;
+  while (const auto* parent = As<Container>(at->GetParent())) {
+    const Control* before = nullptr;
+    for (int i = 0; i < parent->GetCount() && parent->GetItemAt(i) != at; ++i) {
+      if (parent->GetItemAt(i)->IsVisible()) before = parent->GetItemAt(i);
+    }
+    if (before) return IsPlainLabel(*before) ? VisibleText(*before) : "";
+    at = parent;
+  }
+  return {};
+}
+
 std::string ButtonName(const Button& button) {
   std::string name = VisibleText(button);
   if (name.empty()) name = Trimmed(platform::ToUtf8(button.GetToolTip()));
@@ -170,6 +186,7 @@ class Describer {
       const AtkRole role = As<RichEdit>(&label) ? ATK_ROLE_TEXT : ATK_ROLE_ENTRY;
       AccessibleInfo info = Node(label, role, I::kText, enabled, true, box);
       info.name = Trimmed(platform::ToUtf8(label.GetToolTip()));
+      if (info.name.empty() && role == ATK_ROLE_ENTRY) info.name = CaptionText(label);
       info.text = Displayed(label).text;
       return info;
     }
