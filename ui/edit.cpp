@@ -26,9 +26,13 @@ void Edit::SetCaretAt(int x, int y) {
   if (!GetManager()) return;
   const std::wstring text = GetText();
   const TextLayout layout(*GetManager(), text, GetTextStyle(), GetScrolledTextRect());
+  MoveCaret(CharsBefore(text, layout.IndexAt(x, y)));
+}
+
+std::size_t Edit::CharsBefore(const std::wstring& text, int byte) {
   const std::string utf8 = platform::ToUtf8(text);
-  const auto bytes = static_cast<std::size_t>(std::max(0, layout.IndexAt(x, y)));
-  MoveCaret(platform::FromUtf8(std::string_view(utf8).substr(0, bytes)).size());
+  const auto bytes = static_cast<std::size_t>(std::max(0, byte));
+  return platform::FromUtf8(std::string_view(utf8).substr(0, bytes)).size();
 }
 
 int Edit::CaretByte() const {
@@ -64,16 +68,17 @@ void Edit::SetAttribute(std::string_view name, std::string_view value) {
 // Over a field the mouse places the caret; it never drags the window.
 bool Edit::WantsMouseAt(int, int) const { return true; }
 
+// Steps follow the script as drawn, so they are asked of the laid-out text.
 bool Edit::OnKey(unsigned key, unsigned) {
-  if (read_only_) return false;
+  if (read_only_ || !GetManager()) return false;
   std::wstring text = GetText();
   const std::size_t caret = std::min(caret_, text.size());
+  const TextLayout layout(*GetManager(), text, GetTextStyle(), GetScrolledTextRect());
+  const int byte = CaretByte();
   switch (key) {
     case Key::kLeft:
-      MoveCaret(caret > 0 ? caret - 1 : 0);
-      return true;
     case Key::kRight:
-      MoveCaret(std::min(caret + 1, text.size()));
+      MoveCaret(CharsBefore(text, layout.StepVisually(byte, key == Key::kLeft ? -1 : 1)));
       return true;
     case Key::kHome:
       MoveCaret(0);
@@ -81,18 +86,22 @@ bool Edit::OnKey(unsigned key, unsigned) {
     case Key::kEnd:
       MoveCaret(text.size());
       return true;
-    case Key::kBack:
-      if (caret > 0) {
-        text.erase(caret - 1, 1);
-        Edited(std::move(text), caret - 1);
+    case Key::kBack: {
+      const std::size_t from = CharsBefore(text, layout.BackspaceStart(byte));
+      if (from < caret) {
+        text.erase(from, caret - from);
+        Edited(std::move(text), from);
       }
       return true;
-    case Key::kDelete:
-      if (caret < text.size()) {
-        text.erase(caret, 1);
+    }
+    case Key::kDelete: {
+      const std::size_t to = CharsBefore(text, layout.NextGraphemeEnd(byte));
+      if (to > caret) {
+        text.erase(caret, to - caret);
         Edited(std::move(text), caret);
       }
       return true;
+    }
     default:
       return false;
   }

@@ -8,7 +8,8 @@
 namespace ui {
 
 // A one-line text field edited in place: typed text goes in at the caret,
-// which the arrows, Home, End, Backspace and Delete move and edit. Raises
+// which the arrows, Home, End, Backspace and Delete move and edit a grapheme
+// at a time, as the script is drawn. Raises
 // "textchanged" when the user changes the text.
 class Edit : public Label {
  public:
@@ -41,6 +42,8 @@ class Edit : public Label {
   void Edited(std::wstring text, std::size_t caret);
   // The caret's byte offset in the text's UTF-8 form, as layouts count.
   int CaretByte() const;
+  // The characters of `text` before UTF-8 byte offset `byte`.
+  static std::size_t CharsBefore(const std::wstring& text, int byte);
   void MoveCaret(std::size_t caret);
 
   bool read_only_ = false;

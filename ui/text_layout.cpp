@@ -140,6 +140,44 @@ int TextLayout::IndexAt(int x, int y) const {
   return static_cast<int>(p - text);
 }
 
+int TextLayout::CharAt(int index) const {
+  const auto bytes = static_cast<glong>(std::clamp<std::size_t>(index, 0, markup_.text.size()));
+  return static_cast<int>(g_utf8_pointer_to_offset(markup_.text.c_str(), markup_.text.c_str() + bytes));
+}
+
+int TextLayout::ByteOf(int char_offset) const {
+  return static_cast<int>(g_utf8_offset_to_pointer(markup_.text.c_str(), char_offset) -
+                          markup_.text.c_str());
+}
+
+int TextLayout::StepVisually(int index, int direction) const {
+  int moved = index;
+  int trailing = 0;
+  pango_layout_move_cursor_visually(layout_, TRUE, index, 0, direction < 0 ? -1 : 1, &moved,
+                                    &trailing);
+  if (moved < 0 || moved == G_MAXINT) return index;
+  return ByteOf(CharAt(moved) + trailing);
+}
+
+int TextLayout::NextGraphemeEnd(int index) const {
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout_, &count);
+  int at = CharAt(index);
+  if (at + 1 >= count) return index;
+  do ++at; while (at + 1 < count && !attrs[at].is_cursor_position);
+  return ByteOf(at);
+}
+
+int TextLayout::BackspaceStart(int index) const {
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout_, &count);
+  int at = CharAt(index);
+  if (at <= 0 || at >= count) return index;
+  if (attrs[at].backspace_deletes_character) return ByteOf(at - 1);
+  do --at; while (at > 0 && !attrs[at].is_cursor_position);
+  return ByteOf(at);
+}
+
 Rect TextLayout::LinkRect(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= markup_.links.size()) return {};
   const MarkupText::Link& link = markup_.links[static_cast<size_t>(index)];

@@ -35,6 +35,17 @@ class TextLayout {
   Rect CaretRect(int index) const;
   // The byte index of the character boundary nearest a point.
   int IndexAt(int x, int y) const;
+  // Where the caret goes from byte `index` one step to the left (direction
+  // < 0) or right as drawn: right to left text steps the other way, and a
+  // letter's accents or a flag's two halves are one step. At the end of the
+  // line the caret stays.
+  int StepVisually(int index, int direction) const;
+  // Where Delete's removal from byte `index` ends: the end of the next
+  // grapheme.
+  int NextGraphemeEnd(int index) const;
+  // Where Backspace's removal up to byte `index` begins: the grapheme's
+  // start, or for scripts typed sign by sign (Devanagari, Thai) one character.
+  int BackspaceStart(int index) const;
   // Where link `index` is drawn, within the box; empty when there is no such link.
   Rect LinkRect(int index) const;
 
@@ -49,6 +60,10 @@ class TextLayout {
   bool Overflows() const;
 
  private:
+  // Byte offset <-> character offset of the shown text.
+  int CharAt(int index) const;
+  int ByteOf(int char_offset) const;
+
   MarkupText markup_;
   PangoLayout* layout_;
   Rect box_;

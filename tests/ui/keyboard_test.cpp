@@ -229,6 +229,43 @@ TEST_F(KeyboardTest, TypingIntoAField) {
   EXPECT_EQ(shown.GetText(), L"ro");
 }
 
+// The caret steps over what a reader sees as one character, and as the
+// text is drawn: Left in Arabic goes on through the word.
+TEST_F(KeyboardTest, CaretStepsOverGraphemesAsDrawn) {
+  struct Case {
+    const wchar_t* text;
+    bool from_start;  // Home first, else the caret is at the end
+    unsigned key;
+    const wchar_t* result;
+    size_t caret;
+  };
+  const wchar_t* const kAccent = L"e\u0301x";          // e + combining acute, x
+  const wchar_t* const kFlag = L"\U0001F1E9\U0001F1EA";  // two regional indicators
+  const wchar_t* const kArabic = L"\u0633\u0644\u0627\u0645";
+  const Case cases[] = {
+      {kAccent, false, Key::kLeft, kAccent, 2},
+      {kAccent, true, Key::kRight, kAccent, 2},
+      {kAccent, true, Key::kDelete, L"x", 0},
+      {L"e\u0301", false, Key::kBack, L"", 0},  // a Latin letter goes with its accent
+      {L"\u0915\u093F", false, Key::kBack, L"\u0915", 1},  // Devanagari: the vowel sign alone
+      {kFlag, false, Key::kLeft, kFlag, 0},
+      {kFlag, false, Key::kBack, L"", 0},
+      {kArabic, true, Key::kLeft, kArabic, 1},  // the start is drawn at the right
+      {kArabic, true, Key::kRight, kArabic, 0},
+      {L"ab", false, Key::kRight, L"ab", 2},
+      {L"ab", true, Key::kBack, L"ab", 0},
+  };
+  ui::Edit& edit = EditField();
+  Focus(L"edit");
+  for (const Case& c : cases) {
+    edit.SetText(c.text);
+    if (c.from_start) Press(Key::kHome);
+    EXPECT_TRUE(Press(c.key));
+    EXPECT_EQ(edit.GetText(), c.result) << platform::ToUtf8(c.text) << " key " << c.key;
+    EXPECT_EQ(edit.GetCaret(), c.caret) << platform::ToUtf8(c.text) << " key " << c.key;
+  }
+}
+
 TEST_F(KeyboardTest, ClickPlacesTheCaret) {
   ui::Edit& edit = EditField();
   edit.SetText(L"abcdef");
