@@ -141,7 +141,7 @@ int TextLayout::IndexAt(int x, int y) const {
 }
 
 int TextLayout::CharAt(int index) const {
-  const auto bytes = static_cast<glong>(std::clamp<std::size_t>(index, 0, markup_.text.size()));
+  const int bytes = std::clamp(index, 0, static_cast<int>(markup_.text.size()));
   return static_cast<int>(g_utf8_pointer_to_offset(markup_.text.c_str(), markup_.text.c_str() + bytes));
 }
 

@@ -108,8 +108,8 @@ TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
 }
 
 // Enter held on Install with the licence unticked: the agreement box opens
-// at the first press and the key's repeats do not agree for the user; a
-// new press does.
+// at the first press and the key's repeats do not answer it for the user;
+// the user's next press does.
 TEST_F(MainWindowInput, HoldingEnterOnInstallLeavesTheAgreementToTheUser) {
   Xdotool({"windowfocus", "--sync", window_});
   // minbtn, closebtn, install_btn; the licence starts unticked.
