@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixtures/zip_bytes.h"
 #include "tests/ui/test_support.h"
-#include "ui/builder.h"
 #include "ui/check_box.h"
 #include "ui/combo.h"
 #include "ui/option.h"
@@ -52,11 +50,8 @@ constexpr const char* kLayout = R"(
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pkg_ = ui::Package::FromMemory(test::MakeZip({{"x", "x"}}), nullptr);
-    std::string error;
-    auto root = ui::BuildFromString(*pkg_, kLayout, &manager_, &error);
-    ASSERT_NE(root, nullptr) << error;
-    manager_.AttachRoot(std::move(root));
+    pkg_ = ui_test::AttachLayout(manager_, kLayout);
+    ASSERT_NE(manager_.GetRoot(), nullptr);
     manager_.AddNotifier(&recorder_);
   }
 

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "fixtures/zip_bytes.h"
-#include "ui/builder.h"
+#include "tests/ui/test_support.h"
 #include "ui/check_box.h"
 #include "ui/combo.h"
 #include "ui/edit.h"
@@ -60,11 +59,8 @@ constexpr const char* kLayout = R"(
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pkg_ = ui::Package::FromMemory(test::MakeZip({{"x", "x"}}), nullptr);
-    std::string error;
-    auto root = ui::BuildFromString(*pkg_, kLayout, &manager_, &error);
-    ASSERT_NE(root, nullptr) << error;
-    manager_.AttachRoot(std::move(root));
+    pkg_ = ui_test::AttachLayout(manager_, kLayout);
+    ASSERT_NE(manager_.GetRoot(), nullptr);
     manager_.SetClientSize(300, 200);
     manager_.AddNotifier(&recorder_);
   }
@@ -291,12 +287,9 @@ TEST(ComboListTest, LongListScrollsInsideTheWindow) {
       <Control height="120"/><Combo name="combo" height="30">)";
   for (int i = 0; i < 20; ++i) layout += "<ListLabelElement text=\"" + std::to_string(i) + "\"/>";
   layout += "</Combo><Control/></VerticalLayout></Window>";
-  const auto pkg = ui::Package::FromMemory(test::MakeZip({{"x", "x"}}), nullptr);
   ui::PaintManager manager;
-  std::string error;
-  auto root = ui::BuildFromString(*pkg, layout, &manager, &error);
-  ASSERT_NE(root, nullptr) << error;
-  manager.AttachRoot(std::move(root));
+  const auto pkg = ui_test::AttachLayout(manager, layout.c_str());
+  ASSERT_NE(manager.GetRoot(), nullptr);
   manager.SetClientSize(200, 300);
   auto* combo = As<ui::Combo>(manager.FindControl(L"combo"));
   combo->SelectItem(0);

@@ -1,12 +1,14 @@
 #include "tests/ui/test_support.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
 
 #include "fixtures/temp_dir.h"
 #include "fixtures/zip_bytes.h"
+#include "ui/builder.h"
 
 namespace ui_test {
 namespace {
@@ -50,6 +52,15 @@ std::shared_ptr<ui::Package> TestSkin() {
   std::string error;
   auto package = ui::Package::FromMemory(test::MakeZip(entries), &error);
   if (!package) throw std::runtime_error("test skin: " + error);
+  return package;
+}
+
+std::shared_ptr<ui::Package> AttachLayout(ui::PaintManager& manager, const char* xml) {
+  auto package = ui::Package::FromMemory(test::MakeZip({{"x", "x"}}), nullptr);
+  std::string error;
+  auto root = ui::BuildFromString(*package, xml, &manager, &error);
+  if (!root) ADD_FAILURE() << error;
+  manager.AttachRoot(std::move(root));
   return package;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ui/color.h"
 #include "ui/package.h"
+#include "ui/paint_manager.h"
 
 namespace ui_test {
 
@@ -20,6 +21,10 @@ std::string MakeStripPng(const std::vector<ui::Color>& colors, int column_width,
 
 // The test skin of tests/ui/data plus its generated images, as a package.
 std::shared_ptr<ui::Package> TestSkin();
+
+// Builds the layout `xml` into `manager` as its root; the package it was
+// built from (an empty one) must live as long as the controls.
+std::shared_ptr<ui::Package> AttachLayout(ui::PaintManager& manager, const char* xml);
 
 // The colour of one pixel of an ARGB32 image surface.
 struct Pixel {
