@@ -26,8 +26,8 @@ struct ProcessEntry {
 // left out.
 std::optional<std::vector<ProcessEntry>> ListProcesses();
 
-// The process's executable path; empty when it has ended or is not ours
-// to see.
+// The process's executable path, also when that file has since been
+// deleted or replaced; empty when it has ended or is not ours to see.
 std::wstring ProcessImagePath(int pid);
 
 // Ends the process at once (SIGKILL); 0 or the errno (ESRCH for ids that

@@ -1,12 +1,14 @@
 #include "platform/process_list.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/file_contents.h"
 #include "platform/utf8.h"
@@ -30,6 +32,24 @@ int PidOf(const char* name) {
     pid = pid * 10 + (*c - '0');
   }
   return pid;
+}
+
+// The kernel's mark on the link of an executable that was deleted, or
+// replaced by a new file, since the process started it.
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+// `target` as `link` reads, without the mark of a deleted executable. A file
+// that really bears such a name is the very file the process runs.
+std::string WithoutDeletedMark(const std::string& link, std::string target) {
+  if (!target.ends_with(kDeletedMark)) return target;
+  struct stat running {};
+  struct stat named {};
+  if (::stat(link.c_str(), &running) == 0 && ::stat(target.c_str(), &named) == 0 &&
+      running.st_dev == named.st_dev && running.st_ino == named.st_ino) {
+    return target;
+  }
+  target.resize(target.size() - kDeletedMark.size());
+  return target;
 }
 
 }  // namespace
@@ -58,7 +78,7 @@ std::wstring ProcessImagePath(int pid) {
   const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
   if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return {};
   target.resize(static_cast<std::size_t>(length));
-  return FromUtf8(target);
+  return FromUtf8(WithoutDeletedMark(link, std::move(target)));
 }
 
 int KillProcess(int pid) {

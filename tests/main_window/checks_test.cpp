@@ -3,11 +3,14 @@
 // folder chooser and the failure page's advice link.
 #include <unistd.h>
 
+#include <chrono>
 #include <cwctype>
 #include <filesystem>
 #include <optional>
 
 #include "Common/msg_type.h"
+#include "fixtures/child_process.h"
+#include "fixtures/wait_until.h"
 #include "main_window/main_window_fixture.h"
 #include "platform/registry_store.h"
 #include "platform/process_list.h"
@@ -146,6 +149,9 @@ TEST_F(PreInstallChecks, UnusableInstallationFolderIsRefusedAndNothingChanges) {
 }
 
 TEST_F(PreInstallChecks, RunningProductIsFoundByItsExactFileName) {
+  // A product named so is no deleted "brisko".
+  const std::string markedName = tmp_.File("brisko (deleted)");
+  tmp_.Write("brisko (deleted)", "#!/bin/sh\n");
   struct Process {
     std::string comm;
     std::string exe;  // empty: not ours to see
@@ -162,6 +168,10 @@ TEST_F(PreInstallChecks, RunningProductIsFoundByItsExactFileName) {
       {"other case", {{"Brisko", "/opt/Brisko/Brisko"}}, true},
       {"longer name", {{"brisko-helper", "/opt/Brisko/brisko-helper"}}, true},
       {"name inside a path", {{"run", "/opt/brisko/run"}}, true},
+      // The kernel marks the link of an executable deleted or replaced since.
+      {"the product, its file replaced", {{"brisko", "/opt/Brisko/brisko (deleted)"}}, false},
+      {"another file replaced", {{"brisko-old", "/opt/Brisko/brisko-old (deleted)"}}, true},
+      {"a file that bears the mark", {{"brisko (deleted", markedName}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,6 +189,35 @@ TEST_F(PreInstallChecks, RunningProductIsFoundByItsExactFileName) {
   platform::SetProcRootForTesting(tmp_.wpath() + L"/no-proc");
   EXPECT_FALSE(window_.AppIsRunning());
   EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// The real /proc: a product whose executable went away while it runs
+// still runs.
+TEST_F(PreInstallChecks, RunningProductIsFoundAfterItsFileWasDeletedOrReplaced) {
+  platform::SetProcRootForTesting(L"");
+  const std::string name = "brisko-" + std::to_string(::getpid());
+  window_.configure()->Process_name = platform::FromUtf8(name);
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "deleted");
+    const fs::path product = tmp_.path() / "running" / name;
+    fs::create_directories(product.parent_path());
+    fs::copy_file("/bin/sleep", product, fs::copy_options::overwrite_existing);
+    test::ChildProcess running({product.string(), "30"});
+    ASSERT_TRUE(running.started());
+    // The child runs the copy once it has reached exec.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return platform::ProcessImagePath(running.pid()) == product.wstring(); },
+        std::chrono::seconds(20)));
+    if (replaced) {
+      const fs::path update = tmp_.Write("update", "#!/bin/sh\n");
+      fs::rename(update, product);
+    } else {
+      fs::remove(product);
+    }
+    AnswerBoxes({{L"btn_yes"}});
+    EXPECT_FALSE(window_.AppIsRunning());
+    EXPECT_EQ(TakeBoxes(), std::vector<int>{MsgAppExist});
+  }
 }
 
 TEST_F(PreInstallChecks, PendingRenameIsAnEntryInsideTheFolder) {

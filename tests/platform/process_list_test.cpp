@@ -11,6 +11,7 @@
 #include "fixtures/child_process.h"
 #include "fixtures/temp_dir.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -87,6 +88,36 @@ TEST(ProcessList, AMadeUpRootIsReadLikeProc) {
   }
   EXPECT_EQ(platform::ProcessImagePath(12), L"/bin/sleep");
   EXPECT_TRUE(platform::ProcessImagePath(345).empty());
+}
+
+// The kernel adds " (deleted)" to the link of an executable deleted or
+// replaced since the process started it; the image is the path it ran from.
+TEST(ProcessList, AnImageDeletedSinceLosesTheKernelsMark) {
+  test::TempDir dir;
+  const std::string marked = dir.Write("tool (deleted)", "").string();
+  struct Case {
+    const char* what;
+    std::string link;
+    std::wstring image;
+  };
+  const Case cases[] = {
+      {"deleted", "/opt/Brisko/brisko (deleted)", L"/opt/Brisko/brisko"},
+      {"deleted, its name bore the mark", "/opt/x (deleted) (deleted)", L"/opt/x (deleted)"},
+      {"a file that bears the mark", marked, platform::FromUtf8(marked)},
+      {"the mark on a folder", "/opt/a (deleted)/b", L"/opt/a (deleted)/b"},
+      {"no blank before it", "/opt/brisko(deleted)", L"/opt/brisko(deleted)"},
+  };
+  int pid = 10;
+  for (const Case& c : cases) {
+    const std::string entry = "proc/" + std::to_string(++pid);
+    dir.Write(entry + "/comm", "brisko\n");
+    std::filesystem::create_symlink(c.link, dir.path() / entry / "exe");
+  }
+  const ScopedProcRoot root(dir.wpath() + L"/proc");
+  pid = 10;
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ProcessImagePath(++pid), c.image) << c.what;
+  }
 }
 
 TEST(ProcessList, AnUnreadableRootGivesNoList) {
