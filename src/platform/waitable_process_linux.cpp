@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <system_error>
 #include <thread>
 
@@ -36,10 +38,16 @@ std::unique_ptr<WaitableProcess> WaitableProcess::Start(const std::vector<std::w
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
+  sigset_t all;
   sigset_t none;
+  sigfillset(&all);
   sigemptyset(&none);
+  // A signal we ignore (SIGXFSZ) must not make the program deaf to it.
+  posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   pid_t pid = 0;
   error = ::posix_spawn(&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
   posix_spawnattr_destroy(&attributes);
@@ -48,7 +56,11 @@ std::unique_ptr<WaitableProcess> WaitableProcess::Start(const std::vector<std::w
 }
 
 WaitableProcess::~WaitableProcess() {
-  if (ended_) return;
+  if (reaped_) return;
+  if (HasEnded()) {
+    Reap();
+    return;
+  }
   const pid_t pid = pid_;
   try {
     std::thread([pid] {
@@ -60,18 +72,57 @@ WaitableProcess::~WaitableProcess() {
   }
 }
 
-bool WaitableProcess::Wait(std::uint32_t timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!ended_) {
-    const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);
-    if (done == pid_ || (done < 0 && errno == ECHILD)) {
-      ended_ = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(kPollPace);
+bool WaitableProcess::HasEnded() {
+  if (reaped_) return true;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    return errno == ECHILD;  // someone reaped it already
   }
-  return ended_;
+  return info.si_pid == pid_;
+}
+
+void WaitableProcess::Reap() {
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  reaped_ = true;
+}
+
+bool WaitableProcess::AwaitEnd(std::uint32_t timeoutMs, bool stoppable) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (HasEnded()) return true;
+    if (stoppable && stopWaiting_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Woken at once by StopWaiting; the program's end is looked for at the pace.
+    stopped_.wait_for(lock,
+                      std::min<std::chrono::steady_clock::duration>(deadline - now, kPollPace));
+  }
+}
+
+bool WaitableProcess::Wait(std::uint32_t timeoutMs) {
+  if (!AwaitEnd(timeoutMs, true)) return false;
+  if (!reaped_) Reap();
+  return true;
+}
+
+void WaitableProcess::StopWaiting() {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    stopWaiting_ = true;
+  }
+  stopped_.notify_all();
+}
+
+void WaitableProcess::Terminate(std::uint32_t graceMs) {
+  if (reaped_) return;
+  // Until the program is reaped its id names its group, even once it has
+  // ended: what it started is still reached, and nothing else is.
+  ::kill(-pid_, SIGTERM);
+  AwaitEnd(graceMs, false);
+  ::kill(-pid_, SIGKILL);
+  if (AwaitEnd(graceMs, false)) Reap();
 }
 
 }  // namespace platform
