@@ -40,7 +40,7 @@ InstallUIMainWnd::InstallUIMainWnd(std::wstring className) : className_(std::mov
 // Start-up waits for the threads before this; a window destroyed without
 // that (a test) still must not leave a thread using it.
 InstallUIMainWnd::~InstallUIMainWnd() {
-  cancelled_ = true;
+  CancelAttempt();
   JoinThreads();
   CSingleUserLog::GetInstance().SetMainWindow(nullptr);
 }

@@ -24,6 +24,7 @@
 #include "ui/window_base.h"
 
 namespace platform {
+class WaitableProcess;
 class WindowActivationListener;
 }
 namespace telemetry {
@@ -212,6 +213,14 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   bool DownloadPackage(const std::wstring& url, const std::wstring& packagePath);
   bool VerifyPackage(const std::wstring& url, const std::wstring& packagePath);
   bool RunInstaller(const std::wstring& packagePath);
+  enum class InstallerEnd { kFinished, kTimedOut, kCancelled };
+  // Waits for the installer as the time limit allows, counting the
+  // one-second waits that passed without its end.
+  InstallerEnd WaitForInstaller(platform::WaitableProcess& installer, int timeout, int& counter);
+  // Makes `installer` (nullptr: none) the one a cancel stops waiting for.
+  void WatchInstaller(platform::WaitableProcess* installer);
+  // The user or the window's end stopped the attempt, whatever phase it is in.
+  void CancelAttempt();
   void FinishInstallation(const std::wstring& packagePath);
   void RestartForAutoRun(const std::wstring& packagePath);
   void PrepareLocalFiles(const std::wstring& packagePath);
@@ -303,8 +312,12 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // The bar's value, for the flow thread, which never reads controls.
   std::atomic<int> progressValue_ = 0;
   // Set when the user confirmed cancelling or the window went away: the
-  // flow stops downloading, starts no installer and launches nothing.
+  // flow stops downloading, starts no installer, stops waiting for a
+  // running one and launches nothing.
   std::atomic<bool> cancelled_ = false;
+  // The installer the flow waits for; a cancel wakes that wait.
+  std::mutex installerLock_;
+  platform::WaitableProcess* watchedInstaller_ = nullptr;  // guarded by installerLock_
   // An attempt runs on the flow thread (from BeginInstallTask to its end).
   std::atomic<bool> flowRunning_ = false;
   std::unique_ptr<platform::TaskbarProgress> taskbar_;

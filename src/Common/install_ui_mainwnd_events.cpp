@@ -215,7 +215,7 @@ void InstallUIMainWnd::OnCloseRequest() {
   }
   if (ShowMessageBox(static_cast<EnumMsgType>(closeMessageType_)) != 1) return;
   // Confirmed: the running attempt stops here, whatever phase it is in.
-  cancelled_ = true;
+  CancelAttempt();
   Close();
 }
 
@@ -243,7 +243,7 @@ std::pair<std::string, std::string> InstallUIMainWnd::CloseStage() {
 
 void InstallUIMainWnd::OnDestroyWindow() {
   // Whatever closed the window, the attempt must not go on without it.
-  cancelled_ = true;
+  CancelAttempt();
   closeStage_ = CloseStage();
 }
 

@@ -34,6 +34,8 @@ namespace {
 // How often the flow looks whether the window still wants the attempt.
 constexpr std::uint32_t kCancelPollMs = 200;
 constexpr std::uint32_t kFinishPageMs = 1000;
+// How long a timed-out installer may take to end after SIGTERM.
+constexpr std::uint32_t kInstallerGraceMs = 5000;
 // The product names its language keys by these suffixes, by language index.
 constexpr const wchar_t* kProductUrlSuffixes[] = {
     L"english", L"japanese", L"chinesesimp", L"spanish", L"german",     L"french",
@@ -157,17 +159,25 @@ bool InstallUIMainWnd::RunInstaller(const std::wstring& packagePath) {
     timeout = configure_->InstallTimeout;
   }
   int counter = 0;
-  bool ended = false;
+  InstallerEnd end = InstallerEnd::kTimedOut;
   if (!installer) {
     // Nothing will end: waiting out the time limit would only keep the user.
     LOG(INFO) << " CreateProcess failed (" << error << ")";
   } else {
-    while (!(ended = installer->Wait(1000))) {
-      if (counter > timeout) break;
-      ++counter;
-    }
+    end = WaitForInstaller(*installer, timeout, counter);
   }
-  if (!ended) {
+  if (end == InstallerEnd::kCancelled) {
+    // Ending it now would leave a half-written product: it runs to its end
+    // on its own, and nothing waits for it.
+    LOG(INFO) << " Install flow cancelled while the installer runs; it finishes on its own";
+    return false;
+  }
+  if (end == InstallerEnd::kTimedOut) {
+    if (installer) {
+      // "Try again" must not start a second installer into the same folder.
+      LOG(INFO) << " Installer ended after its time limit, pid " << installer->pid();
+      installer->Terminate(kInstallerGraceMs);
+    }
     installerDone_ = true;
     telemetry::RaiseFlowError(telemetry::FlowError::kInstallTimedOut);
     log.AddUserLog_funnel("CoreFuncEvent", "Installing", 0, "Download", "CoreFuncEnd", "null");
@@ -189,6 +199,39 @@ bool InstallUIMainWnd::RunInstaller(const std::wstring& packagePath) {
   const std::wstring version = ConfigureText(&CConfigure::Software_version);
   if (!version.empty()) log.AddUserLog("Other", "ProductVersion", WideToAnsi(version).c_str());
   return true;
+}
+
+InstallUIMainWnd::InstallerEnd InstallUIMainWnd::WaitForInstaller(
+    platform::WaitableProcess& installer, int timeout, int& counter) {
+  WatchInstaller(&installer);
+  InstallerEnd end = InstallerEnd::kTimedOut;
+  for (;;) {
+    if (installer.Wait(1000)) {
+      end = InstallerEnd::kFinished;
+      break;
+    }
+    if (cancelled_) {
+      end = InstallerEnd::kCancelled;
+      break;
+    }
+    if (counter > timeout) break;
+    ++counter;
+  }
+  WatchInstaller(nullptr);
+  return end;
+}
+
+void InstallUIMainWnd::WatchInstaller(platform::WaitableProcess* installer) {
+  const std::lock_guard<std::mutex> guard(installerLock_);
+  watchedInstaller_ = installer;
+  // A cancel that came first found no wait to wake.
+  if (installer && cancelled_) installer->StopWaiting();
+}
+
+void InstallUIMainWnd::CancelAttempt() {
+  const std::lock_guard<std::mutex> guard(installerLock_);
+  cancelled_ = true;
+  if (watchedInstaller_) watchedInstaller_->StopWaiting();
 }
 
 bool InstallUIMainWnd::WaitForProgressFinish() {

@@ -3,10 +3,13 @@
 // installers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 
 #include "Common/window_timers.h"
+#include "fixtures/process_state.h"
+#include "fixtures/wait_until.h"
 #include "hash/md5.h"
 #include "install_flow/install_flow_fixture.h"
 #include "platform/registry_store.h"
@@ -34,7 +37,18 @@ std::string ExecutableName() {
   return self.substr(self.rfind('/') + 1);
 }
 
-class InstallerRun : public InstallFlowTest {};
+class InstallerRun : public InstallFlowTest {
+ protected:
+  // The installer keeps running until the test lets it go, at most 20 s.
+  std::string WaitForRelease() const {
+    return "i=0; while [ ! -e '" + ReleaseFile().string() +
+           "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done";
+  }
+  fs::path ReleaseFile() const { return tmp_.path() / "release-installer"; }
+  // Each installer run adds its process id here.
+  fs::path RunsFile() const { return tmp_.path() / "installer-runs.txt"; }
+  std::string NoteRun() const { return "echo $$ >> '" + RunsFile().string() + "'\n"; }
+};
 
 TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduct) {
   labels_["product_url_english"] = "https://brisko.example/welcome";
@@ -136,6 +150,70 @@ TEST_F(InstallerRun, ClosingBeforeTheBarsEndStartsNoProduct) {
   EXPECT_FALSE(fs::exists(LaunchedFile()));
 }
 
+// Cancelling while the installer runs ends the flow at once; the installer
+// is not cut off mid-way but finishes on its own, and nothing is started.
+TEST_F(InstallerRun, CancellingWhileTheInstallerRunsEndsTheFlowAndLetsTheInstallerFinish) {
+  const fs::path finished = tmp_.path() / "installer-finished";
+  ServePackage(
+      Installer(NoteRun() + WaitForRelease() + "\necho done > '" + finished.string() + "'"));
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Received(WM_INSTALL_STARTED) && test::PidsInFile(RunsFile()).size() == 1; }));
+  const int installer = test::PidsInFile(RunsFile())[0];
+
+  // The user closes the window and confirms.
+  window_.OnCloseRequest();
+  const auto confirmed = std::chrono::steady_clock::now();
+  window_.WaitForAllThreadExit();
+  EXPECT_LT(std::chrono::steady_clock::now() - confirmed, 5s)
+      << "the flow waited for the installer";
+  EXPECT_EQ(boxes_, std::vector<EnumMsgType>{MsgCancel});
+  EXPECT_TRUE(Logged(" Install flow cancelled while the installer runs; it finishes on its own"));
+  EXPECT_FALSE(Received(WM_INSTALL_TIMEOUT));
+  EXPECT_FALSE(Received(WM_INSTALL_FINISHED));
+  EXPECT_TRUE(test::ProcessRuns(installer));
+
+  test::WriteFile(ReleaseFile(), "");
+  EXPECT_TRUE(test::WaitUntil([&] { return fs::exists(finished); }, 20s));
+  // Reaped, not left a zombie.
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return !fs::exists("/proc/" + std::to_string(installer)); }, 20s));
+  EXPECT_FALSE(fs::exists(LaunchedFile()));
+}
+
+// A timed-out installer is ended, with what it started, before the failure
+// shows; "Try again" then runs one installer, never two at once.
+TEST_F(InstallerRun, ATimedOutInstallerIsEndedBeforeTheFailureAndTryAgainRunsOne) {
+  labels_["InstallTimeout"] = "1";
+  const fs::path children = tmp_.path() / "installer-children.txt";
+  const fs::path overlaps = tmp_.path() / "installer-overlaps.txt";
+  ServePackage(Installer("for p in $(cat '" + RunsFile().string() +
+                         "' 2>/dev/null); do kill -0 $p 2>/dev/null && echo $p >> '" +
+                         overlaps.string() + "'; done\n" + NoteRun() + "sleep 60 & echo $! >> '" +
+                         children.string() + "'\n" + WaitForRelease()));
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntilReceived(WM_INSTALL_TIMEOUT));
+  ASSERT_EQ(test::PidsInFile(RunsFile()).size(), 1u);
+  EXPECT_FALSE(test::ProcessRuns(test::PidsInFile(RunsFile())[0]))
+      << "the installer outlived its time limit";
+  ASSERT_EQ(test::PidsInFile(children).size(), 1u);
+  // Killed with the installer's group; being scheduled out may take a moment.
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return !test::ProcessRuns(test::PidsInFile(children)[0]); }, 5s));
+  EXPECT_TRUE(Logged(" Cmd nWaitSeconds timed out: 1"));
+
+  window_.GetPaintManager().FindControl(L"start_app")->Activate();  // "Try again"
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<unsigned> numbers = MessageNumbers();
+    return std::count(numbers.begin(), numbers.end(), WM_INSTALL_TIMEOUT) == 2;
+  }));
+  EXPECT_EQ(test::PidsInFile(RunsFile()).size(), 2u);
+  EXPECT_FALSE(fs::exists(overlaps)) << test::ReadFile(overlaps);
+  EXPECT_EQ(boxes_, (std::vector<EnumMsgType>{MsgInstallRunTimeOut, MsgInstallRunTimeOut}));
+}
+
 // InstallTimeout 1: the flow gives up after the third one-second wait
 // without the installer's end, and not before.
 struct TimeLimitCase {
@@ -146,16 +224,8 @@ struct TimeLimitCase {
 
 void PrintTo(const TimeLimitCase& c, std::ostream* os) { *os << c.name; }
 
-class InstallerTimeLimit : public InstallFlowTest,
-                           public ::testing::WithParamInterface<TimeLimitCase> {
- protected:
-  // The installer keeps running until the test lets it go, at most 20 s.
-  std::string WaitForRelease() const {
-    return "i=0; while [ ! -e '" + ReleaseFile().string() +
-           "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done";
-  }
-  fs::path ReleaseFile() const { return tmp_.path() / "release-installer"; }
-};
+class InstallerTimeLimit : public InstallerRun,
+                           public ::testing::WithParamInterface<TimeLimitCase> {};
 
 TEST_P(InstallerTimeLimit, EndsTheAttemptOnlyAfterTheLimitPlusTwoWaits) {
   labels_["InstallTimeout"] = "1";
