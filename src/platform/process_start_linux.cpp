@@ -11,9 +11,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
+#include "platform/child_reaper.h"
 #include "platform/detached_exec.h"
 #include "platform/utf8.h"
 
@@ -43,19 +42,6 @@ CStrings Arguments(const std::vector<std::wstring>& argv) {
   CStrings arguments;
   for (const std::wstring& word : argv) arguments.Add(ToUtf8(word));
   return arguments;
-}
-
-// A thread that waits for the child so that it does not stay a zombie; the
-// process-wide SIGCHLD handling stays as it is.
-void ReapInBackground(pid_t pid) {
-  try {
-    std::thread([pid] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the child stays a zombie until we exit.
-  }
 }
 
 // The user this root process acts for, as the child is to run.

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <system_error>
-#include <thread>
 
+#include "platform/child_reaper.h"
 #include "platform/utf8.h"
 
 extern char** environ;
@@ -61,15 +60,7 @@ WaitableProcess::~WaitableProcess() {
     Reap();
     return;
   }
-  const pid_t pid = pid_;
-  try {
-    std::thread([pid] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the program stays a zombie until we exit.
-  }
+  ReapInBackground(pid_);
 }
 
 bool WaitableProcess::HasEnded() {
