@@ -372,12 +372,15 @@ TEST_F(CrashReportTest, HostileInputIsReportedOrRefusedInBoundedMemory) {
   for (const HostileInput& hostile : kHostileInputs) {
     SCOPED_TRACE(hostile.name);
     const std::filesystem::path file = dir_.Write("hostile", hostile.bytes());
-    const std::uint64_t space = kProgramSpace + kSpacePerInputByte * std::filesystem::file_size(file);
+    const std::uint64_t space =
+        kProgramSpace + kSpacePerInputByte * std::filesystem::file_size(file);
     // An allocation beyond the space fails, and the program with it.
     std::vector<std::string> command{
         "/bin/sh", "-c", "ulimit -v " + std::to_string(space >> 10) + " && exec \"$0\" \"$@\"",
         StubctlProgram().string(), "crash-report", file.string()};
-    if (hostile.withBinary) command.insert(command.end(), {"--binary", CrashDriverProgram().string()});
+    if (hostile.withBinary) {
+      command.insert(command.end(), {"--binary", CrashDriverProgram().string()});
+    }
     const CommandResult result = test::RunCommand(command);
     EXPECT_EQ(result.exitCode, hostile.exitCode) << result.err;
     EXPECT_TRUE(Contains(hostile.exitCode == 0 ? result.out : result.err, hostile.says))

@@ -104,8 +104,8 @@ TEST_F(SingleInstance, BrokenSkinsNeverCrashTheStub) {
   const std::vector<unsigned char> zip = test::MakeZip({{"InstallMainWnd.xml", "<Window size=\"650,560\"/>"}});
   const std::string truncated(reinterpret_cast<const char*>(zip.data()), zip.size() / 2);
   const std::string include = "<Include source=\"InstallMainWnd.xml\"/>";
-  const std::vector<unsigned char> selfZip =
-      test::MakeZip({{"InstallMainWnd.xml", "<Window>" + include + include + include + "</Window>"}});
+  const std::vector<unsigned char> selfZip = test::MakeZip(
+      {{"InstallMainWnd.xml", "<Window>" + include + include + include + "</Window>"}});
   const std::string selfIncluding(selfZip.begin(), selfZip.end());
   struct Case {
     const char* name;

@@ -178,14 +178,17 @@ TEST(IncludeBudgetTest, IncludesThatMultiplyFailTheBuild) {
       {"a layout including itself three times",
        {{"main.xml", "<VerticalLayout>" + three + "</VerticalLayout>"}}},
       {"a layout repeating itself",
-       {{"main.xml", R"(<VerticalLayout><Include source="main.xml" count="64"/></VerticalLayout>)"}}},
+       {{"main.xml",
+         R"(<VerticalLayout><Include source="main.xml" count="64"/></VerticalLayout>)"}}},
       {"two parts including each other",
        {{"main.xml", R"(<VerticalLayout><Include source="b.xml" count="3"/></VerticalLayout>)"},
-        {"b.xml", R"(<HorizontalLayout><Include source="main.xml" count="3"/></HorizontalLayout>)"}}},
+        {"b.xml",
+         R"(<HorizontalLayout><Include source="main.xml" count="3"/></HorizontalLayout>)"}}},
       {"parts doubling at every level", chain},
       {"257 parts",
        {{"main.xml", R"(<VerticalLayout><Include source="row.xml" count="64"/>)"
-                     R"(<Include source="row.xml" count="64"/><Include source="row.xml" count="64"/>)"
+                     R"(<Include source="row.xml" count="64"/>)"
+                     R"(<Include source="row.xml" count="64"/>)"
                      R"(<Include source="row.xml" count="64"/><Include source="row.xml"/>)"
                      "</VerticalLayout>"},
         {"row.xml", "<Label/>"}}},

@@ -267,8 +267,10 @@ class MinidumpParser {
       return false;
     }
     std::vector<char16_t> units(length / sizeof(char16_t));
-    std::memcpy(units.data(), dump_.bytes_.data() + rva + kMDStringHeaderSize,
-                units.size() * sizeof(char16_t));
+    if (!units.empty()) {
+      std::memcpy(units.data(), dump_.bytes_.data() + rva + kMDStringHeaderSize,
+                  units.size() * sizeof(char16_t));
+    }
     out = Utf16ToUtf8(units);
     return true;
   }
