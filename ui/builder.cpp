@@ -32,6 +32,10 @@ constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxIncludeCount = 64;
 // Bounds what `count` and nesting can multiply into.
 constexpr int kMaxControls = 20000;
+// What one build may read through includes in all. The depth limit alone
+// lets a part that includes itself twice multiply its work at every level.
+constexpr int kMaxIncludedDocuments = 256;
+constexpr std::size_t kMaxIncludedBytes = 16u * 1024 * 1024;
 
 using Controls = std::vector<std::unique_ptr<Control>>;
 
@@ -89,7 +93,18 @@ class LayoutBuilder {
   LayoutBuilder(const Package& pkg, PaintManager* manager) : pkg_(pkg), manager_(manager) {}
 
   // The root control of a document; `path` (may be empty) names it in errors
-  // and resolves its includes.
+  // and resolves its includes. Includes beyond the budget fail the build.
+  std::unique_ptr<Control> Build(std::string_view xml, const std::string& path,
+                                 std::string* error) {
+    std::unique_ptr<Control> root = BuildDocument(xml, path, 0, error);
+    if (!overrun_.empty()) {
+      SetError(error, overrun_);
+      return nullptr;
+    }
+    return root;
+  }
+
+ private:
   std::unique_ptr<Control> BuildDocument(std::string_view xml, const std::string& path,
                                          int depth, std::string* error) {
     const std::string where = Where(path);
@@ -117,7 +132,6 @@ class LayoutBuilder {
     return std::move(built.front());
   }
 
- private:
   void ApplyWindow(const tinyxml2::XMLElement& window) {
     ApplyWindowAttributes(window, *manager_);
     for (const auto* e = window.FirstChildElement("Font"); e; e = e->NextSiblingElement("Font")) {
@@ -158,6 +172,8 @@ class LayoutBuilder {
   Controls BuildInclude(const tinyxml2::XMLElement& e, const std::string& path, int depth) {
     Controls out;
     const std::string source(Attribute(e, "source"));
+    const int count = std::clamp(ParseInt(Attribute(e, "count")).value_or(1), 0, kMaxIncludeCount);
+    if (count == 0 || !overrun_.empty()) return out;
     if (depth >= kMaxIncludeDepth) {
       LOG(INFO) << Where(path) << ": include " << source << " nested too deeply, skipped";
       return out;
@@ -168,17 +184,28 @@ class LayoutBuilder {
       LOG(INFO) << Where(path) << ": include " << source << " cannot be read, skipped";
       return out;
     }
-    const int count = std::clamp(ParseInt(Attribute(e, "count")).value_or(1), 0, kMaxIncludeCount);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && Charge(xml->size(), path); ++i) {
       std::string error;
       std::unique_ptr<Control> part = BuildDocument(*xml, resolved, depth + 1, &error);
       if (!part) {
-        LOG(INFO) << Where(path) << ": include skipped: " << error;
+        if (overrun_.empty()) LOG(INFO) << Where(path) << ": include skipped: " << error;
         break;
       }
       out.push_back(std::move(part));
     }
     return out;
+  }
+
+  // Counts one included document of `size` bytes against the build's
+  // budget; false (and the build fails) once it is spent.
+  bool Charge(std::size_t size, const std::string& path) {
+    ++included_;
+    included_bytes_ += size;
+    if (included_ <= kMaxIncludedDocuments && included_bytes_ <= kMaxIncludedBytes) return true;
+    overrun_ = Where(path) + ": includes exceed " + std::to_string(kMaxIncludedDocuments) +
+               " documents or " + std::to_string(kMaxIncludedBytes) +
+               " bytes in all (does a part include itself?)";
+    return false;
   }
 
   // Paths are relative to the package root; a name not found there is looked
@@ -192,6 +219,9 @@ class LayoutBuilder {
   const Package& pkg_;
   PaintManager* manager_;
   int built_ = 0;
+  int included_ = 0;
+  std::size_t included_bytes_ = 0;
+  std::string overrun_;  // why the build fails, once the include budget is spent
 };
 
 template <class T>
@@ -235,12 +265,12 @@ std::unique_ptr<Control> Build(const Package& pkg, const std::string& path,
     return nullptr;
   }
   if (manager) manager->SetResourceFolder(DirectoryOf(path));
-  return LayoutBuilder(pkg, manager).BuildDocument(*xml, path, 0, error);
+  return LayoutBuilder(pkg, manager).Build(*xml, path, error);
 }
 
 std::unique_ptr<Control> BuildFromString(const Package& pkg, std::string_view xml,
                                          PaintManager* manager, std::string* error) {
-  return LayoutBuilder(pkg, manager).BuildDocument(xml, std::string(), 0, error);
+  return LayoutBuilder(pkg, manager).Build(xml, std::string(), error);
 }
 
 }  // namespace ui

@@ -15,8 +15,9 @@ class PaintManager;
 // Builds the control tree of a layout document (ui/LAYOUT.md) from a package.
 // A `Window` root hands its attributes, fonts and defaults to `manager` (when
 // given) and yields its control child. nullptr with `*error` set when the
-// document cannot be read or parsed or holds no control; problems inside it
-// (bad values, unreadable includes) are logged and skipped.
+// document cannot be read or parsed, holds no control or includes more than
+// a build may read (ui/LAYOUT.md); problems inside it (bad values,
+// unreadable includes) are logged and skipped.
 std::unique_ptr<Control> Build(const Package& pkg, const std::string& path,
                                PaintManager* manager, std::string* error);
 // The same for a document given as text; includes are read from `pkg`.

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "crash/minidump_format.h"
@@ -271,6 +274,117 @@ TEST_F(CrashReportTest, EveryInputOfTheFuzzCorpusIsReportedOrRefused) {
     SCOPED_TRACE(entry.path().filename().string());
     const CommandResult result = Report({entry.path().string()});
     EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode << result.err;
+  }
+}
+
+// ---- Hostile input ---------------------------------------------------------------
+
+// What stubctl itself takes of address space besides its input (its
+// libraries, mostly: some 30 MiB); its input may make it take 16 times the
+// input's size on top.
+constexpr std::uint64_t kProgramSpace = 64u << 20;
+constexpr std::uint64_t kSpacePerInputByte = 16;
+
+// The ZIP's one entry claims to unpack to `size` bytes, in both its headers.
+std::string ClaimingSize(std::string zip, std::uint32_t size) {
+  const std::pair<std::string_view, std::size_t> headers[] = {{"PK\3\4", 22}, {"PK\1\2", 24}};
+  for (const auto& [signature, field] : headers) {
+    const std::size_t at = zip.find(signature);
+    std::memcpy(zip.data() + at + field, &size, sizeof size);
+  }
+  return zip;
+}
+
+TestDump WithThreads(std::size_t count, std::size_t stackWords, bool shareRegisters) {
+  TestProcess process = StandardProcess();
+  process.threads.resize(1);
+  process.threads[0].stack.assign(stackWords, 0);
+  process.threads.resize(count, process.threads[0]);
+  process.threadsShareStack = true;
+  process.threadsShareRegisters = shareRegisters;
+  return BuildDump(process);
+}
+
+TestDump WithModules(std::uint32_t count, std::size_t longerName) {
+  TestProcess process = StandardProcess();
+  process.modulePath.append(longerName, 'x');
+  process.moduleCopies = count;
+  // Each word of the crashed thread's stack is looked for among them.
+  process.threads[0].stack.resize(1 << 14);
+  return BuildDump(process);
+}
+
+// Threads on one stack of return addresses all over the code of
+// crash-driver, whose debug information names them.
+TestDump WithCodeOnTheirStack(std::size_t count) {
+  TestProcess process = StandardProcess();
+  process.modulePath = "/nonexistent/crash-driver";
+  process.threads.resize(1);
+  process.threads[0].rip = 0;  // no unwind tables there: the stack is scanned
+  process.threads[0].stack.clear();
+  for (std::uint64_t i = 0; i < 256; ++i) {
+    process.threads[0].stack.push_back(process.moduleBase + 0x3000 + i * 0x60);
+  }
+  process.threads.resize(count, process.threads[0]);
+  process.threadsShareStack = true;
+  return BuildDump(process);
+}
+
+struct HostileInput {
+  const char* name;
+  std::function<std::string()> bytes;
+  int exitCode;
+  const char* says;  // a part of the output (exit code 0) or of the error
+  bool withBinary = false;  // crash-driver's names for the module
+};
+
+const HostileInput kHostileInputs[] = {
+    {"a ZIP claiming a 4 GiB dump",
+     [] { return ClaimingSize(ZipText({{"x.dmp", "MDMP"}}), 0xfffffffe); }, 1,
+     "x.dmp is larger than a minidump can be"},
+    {"a ZIP claiming more than its entry can unpack to",
+     [] { return ClaimingSize(ZipText({{"x.dmp", "MDMP"}}), 200u << 20); }, 1,
+     "x.dmp claims 209715200 bytes from 4 compressed bytes: it is damaged"},
+    {"20,000 threads sharing one stack and their registers",
+     [] { return Text(WithThreads(20'000, 1 << 10, true).bytes); }, 1,
+     "the dump's lists refer to more than its"},
+    {"20,000 threads on one stack",
+     [] { return Text(WithThreads(20'000, 1 << 15, false).bytes); }, 0,
+     "  (stack walk stopped: the dump's stacks need more reading than its size allows)\n"},
+    {"100,000 modules sharing a long name",
+     [] { return Text(WithModules(100'000, 4000).bytes); }, 1,
+     "the dump's lists refer to more than its"},
+    {"100,000 modules",
+     [] { return Text(WithModules(100'000, 0).bytes); }, 0,
+     "  #1  0x0000000000402345  crasher+0x2345  (scan)\n"},
+    {"200 threads on one stack of code with names",
+     [] { return Text(WithCodeOnTheirStack(200).bytes); }, 0, "crash_driver.cpp:", true},
+    {"a thread count larger than the file",
+     [] {
+       TestDump dump = BuildDump(StandardProcess());
+       dump.Put<std::uint32_t>(dump.threadList, 0xffffffff);
+       return Text(dump.bytes);
+     },
+     1, "the thread list says 4294967295 entries"},
+};
+
+TEST_F(CrashReportTest, HostileInputIsReportedOrRefusedInBoundedMemory) {
+  for (const HostileInput& hostile : kHostileInputs) {
+    SCOPED_TRACE(hostile.name);
+    const std::filesystem::path file = dir_.Write("hostile", hostile.bytes());
+    const std::uint64_t space =
+        kProgramSpace + kSpacePerInputByte * std::filesystem::file_size(file);
+    // An allocation beyond the space fails, and the program with it.
+    std::vector<std::string> command{
+        "/bin/sh", "-c", "ulimit -v " + std::to_string(space >> 10) + " && exec \"$0\" \"$@\"",
+        StubctlProgram().string(), "crash-report", file.string()};
+    if (hostile.withBinary) {
+      command.insert(command.end(), {"--binary", CrashDriverProgram().string()});
+    }
+    const CommandResult result = test::RunCommand(command);
+    EXPECT_EQ(result.exitCode, hostile.exitCode) << result.err;
+    EXPECT_TRUE(Contains(hostile.exitCode == 0 ? result.out : result.err, hostile.says))
+        << result.err << result.out.substr(0, 2000);
   }
 }
 

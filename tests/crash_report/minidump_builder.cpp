@@ -82,14 +82,21 @@ TestDump BuildDump(const TestProcess& process) {
   for (const TestThread& thread : process.threads) {
     MDRawThread raw{};
     raw.thread_id = thread.id;
-    const std::size_t context = out.Append(Context(thread));
-    raw.thread_context = Writer::At(context, sizeof(MDRawContextAMD64));
-    const std::size_t size = thread.stack.size() * sizeof(std::uint64_t);
-    const std::size_t stack = out.AppendBytes(thread.stack.data(), size);
-    raw.stack = {thread.rsp, Writer::At(stack, size)};
+    if (threads.empty() || !process.threadsShareRegisters) {
+      raw.thread_context =
+          Writer::At(out.Append(Context(thread)), sizeof(MDRawContextAMD64));
+    } else {
+      raw.thread_context = threads.front().thread_context;
+    }
+    if (threads.empty() || !process.threadsShareStack) {
+      const std::size_t size = thread.stack.size() * sizeof(std::uint64_t);
+      raw.stack = {thread.rsp, Writer::At(out.AppendBytes(thread.stack.data(), size), size)};
+    } else {
+      raw.stack = threads.front().stack;
+    }
     if (threads.empty()) {
-      dump.threadContext = context;
-      dump.stack = stack;
+      dump.threadContext = raw.thread_context.rva;
+      dump.stack = raw.stack.memory.rva;
     }
     threads.push_back(raw);
     stacks.push_back(raw.stack);
@@ -108,12 +115,14 @@ TestDump BuildDump(const TestProcess& process) {
   dump.cvRecord = out.Append(kCvSignatureElf);
   out.AppendBytes(process.buildId.data(), process.buildId.size());
   MDRawModule module{};
-  module.base_of_image = process.moduleBase;
   module.size_of_image = static_cast<std::uint32_t>(process.moduleSize);
   module.module_name_rva = static_cast<MDRVA>(dump.moduleName);
   module.cv_record = Writer::At(dump.cvRecord, kCvInfoElfHeaderSize + process.buildId.size());
-  dump.moduleList = out.Append(std::uint32_t{1});
-  out.Append(module);
+  dump.moduleList = out.Append(process.moduleCopies);
+  for (std::uint32_t i = 0; i < process.moduleCopies; ++i) {
+    module.base_of_image = process.moduleBase + i * process.moduleSize;
+    out.Append(module);
+  }
   directory.push_back(
       {kModuleListStream, Writer::At(dump.moduleList, out.bytes.size() - dump.moduleList)});
 

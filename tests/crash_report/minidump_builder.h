@@ -27,6 +27,12 @@ struct TestProcess {
   std::string modulePath = "/nonexistent/crasher";
   std::vector<std::uint8_t> buildId{0xde, 0xad, 0xbe, 0xef, 0x01, 0x02};
   std::string maps;  // no maps stream when empty
+  // Hostile shapes: the threads after the first listed with its registers
+  // or its stack rather than their own, and the module listed this many
+  // times, each at the end of the one before, all with its name and build id.
+  bool threadsShareRegisters = false;
+  bool threadsShareStack = false;
+  std::uint32_t moduleCopies = 1;
 };
 
 // Two threads in one module whose file is gone: the crashed one faulting at

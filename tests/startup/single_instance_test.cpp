@@ -103,12 +103,19 @@ TEST_F(SingleInstance, BrokenSkinsNeverCrashTheStub) {
   const std::string garbage(4096, '\x5a');
   const std::vector<unsigned char> zip = test::MakeZip({{"InstallMainWnd.xml", "<Window size=\"650,560\"/>"}});
   const std::string truncated(reinterpret_cast<const char*>(zip.data()), zip.size() / 2);
+  const std::string include = "<Include source=\"InstallMainWnd.xml\"/>";
+  const std::vector<unsigned char> selfZip = test::MakeZip(
+      {{"InstallMainWnd.xml", "<Window>" + include + include + include + "</Window>"}});
+  const std::string selfIncluding(selfZip.begin(), selfZip.end());
   struct Case {
     const char* name;
     const std::string* section;
   };
-  const Case cases[] = {
-      {"no-section", nullptr}, {"empty", &empty}, {"garbage", &garbage}, {"truncated", &truncated}};
+  const Case cases[] = {{"no-section", nullptr},
+                        {"empty", &empty},
+                        {"garbage", &garbage},
+                        {"truncated", &truncated},
+                        {"self-including", &selfIncluding}};
   for (const Case& c : cases) {
     const fs::path stub = sandbox_.MakeStubWithSection(c.section, c.name);
     auto run = sandbox_.Start(stub);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "fixtures/zip_bytes.h"
 #include "tests/ui/test_support.h"
 #include "ui/attribute_values.h"
 #include "ui/builder.h"
@@ -146,6 +147,90 @@ TEST_F(BuilderTest, IncludesRepeatSkipAndStopAtTheNestingLimit) {
   int depth = 0;
   for (Control* c = cycle.get(); c; c = As<ui::Container>(c)->GetItemAt(0)) ++depth;
   EXPECT_EQ(depth, 17) << "the root document and 16 nested includes";
+}
+
+// Entries of a skin package, "main.xml" the document built.
+std::unique_ptr<Control> BuildPackage(const ui_test::Entries& entries, std::string* error) {
+  const auto package = ui::Package::FromMemory(test::MakeZip(entries), error);
+  if (!package) return nullptr;
+  return ui::Build(*package, "main.xml", nullptr, error);
+}
+
+// The nesting limit bounds how deep includes go, not how many there are: a
+// part that includes itself from several places multiplies its documents at
+// every level. However they multiply, the build fails with the reason.
+TEST(IncludeBudgetTest, IncludesThatMultiplyFailTheBuild) {
+  const std::string three = R"(<Include source="main.xml"/><Include source="main.xml"/>)"
+                            R"(<Include source="main.xml"/>)";
+  // Parts each including the next one twice: no cycle, 2^16 documents.
+  ui_test::Entries chain{{"part16.xml", "<Label/>"}};
+  for (int i = 15; i >= 0; --i) {
+    const std::string next = "<Include source=\"part" + std::to_string(i + 1) + ".xml\"/>";
+    chain[i == 0 ? "main.xml" : "part" + std::to_string(i) + ".xml"] =
+        "<VerticalLayout>" + next + next + "</VerticalLayout>";
+  }
+  struct Case {
+    const char* name;
+    ui_test::Entries entries;
+  };
+  const Case cases[] = {
+      {"a window including itself three times", {{"main.xml", "<Window>" + three + "</Window>"}}},
+      {"a layout including itself three times",
+       {{"main.xml", "<VerticalLayout>" + three + "</VerticalLayout>"}}},
+      {"a layout repeating itself",
+       {{"main.xml",
+         R"(<VerticalLayout><Include source="main.xml" count="64"/></VerticalLayout>)"}}},
+      {"two parts including each other",
+       {{"main.xml", R"(<VerticalLayout><Include source="b.xml" count="3"/></VerticalLayout>)"},
+        {"b.xml",
+         R"(<HorizontalLayout><Include source="main.xml" count="3"/></HorizontalLayout>)"}}},
+      {"parts doubling at every level", chain},
+      {"257 parts",
+       {{"main.xml", R"(<VerticalLayout><Include source="row.xml" count="64"/>)"
+                     R"(<Include source="row.xml" count="64"/>)"
+                     R"(<Include source="row.xml" count="64"/>)"
+                     R"(<Include source="row.xml" count="64"/><Include source="row.xml"/>)"
+                     "</VerticalLayout>"},
+        {"row.xml", "<Label/>"}}},
+      {"17 MiB of parts",
+       {{"main.xml", R"(<VerticalLayout><Include source="big.xml" count="17"/></VerticalLayout>)"},
+        {"big.xml", "<Label text=\"" + std::string(1024 * 1024, 'x') + "\"/>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(BuildPackage(c.entries, &error), nullptr);
+    EXPECT_NE(error.find(": includes exceed 256 documents or 16777216 bytes in all"),
+              std::string::npos)
+        << error;
+  }
+}
+
+TEST(IncludeBudgetTest, ASkinWithinTheBudgetBuilds) {
+  std::string error;
+  auto root = BuildPackage({{"main.xml", R"(<VerticalLayout>
+                                             <Include source="row.xml" count="64"/>
+                                             <Include source="row.xml" count="64"/>
+                                             <Include source="row.xml" count="64"/>
+                                             <Include source="row.xml" count="64"/>
+                                           </VerticalLayout>)"},
+                            {"row.xml", "<Label/>"}},
+                           &error);
+  ASSERT_NE(root, nullptr) << error;
+  EXPECT_EQ(As<ui::Container>(root.get())->GetCount(), 256);
+}
+
+// The product's own skin, with every part it includes.
+TEST(IncludeBudgetTest, TheShippedSkinBuilds) {
+  const auto package = ui_test::FolderPackage(UI_SHIPPED_SKIN_DIR);
+  ui::PaintManager manager;
+  std::string error;
+  auto root = ui::Build(*package, "InstallMainWnd.xml", &manager, &error);
+  ASSERT_NE(root, nullptr) << error;
+  for (const wchar_t* name : {L"backgroudlayout", L"image_play", L"license_english",
+                              L"install_btn", L"start_app", L"Product_config"}) {
+    EXPECT_NE(root->FindControl(name), nullptr) << platform::ToUtf8(name);
+  }
 }
 
 TEST_F(BuilderTest, BadDocumentsFailWithAnError) {

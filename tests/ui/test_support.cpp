@@ -38,21 +38,26 @@ std::string MakeStripPng(const std::vector<ui::Color>& colors, int column_width,
   return png;
 }
 
-std::shared_ptr<ui::Package> TestSkin() {
+std::shared_ptr<ui::Package> FolderPackage(const std::string& folder, Entries extra) {
   namespace fs = std::filesystem;
-  Entries entries;
-  const fs::path root = UI_TEST_DATA_DIR;
+  Entries entries = std::move(extra);
+  const fs::path root = folder;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
     if (!item.is_regular_file()) continue;
     entries[fs::relative(item.path(), root).generic_string()] = test::ReadFile(item.path());
   }
-  // Red, green, blue, grey: normal, hot, pushed, disabled.
-  entries["skin/strip.png"] = MakeStripPng({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080}, 8, 8);
-  entries["skin/background.png"] = MakeStripPng({0xFF203040}, 4, 4);
   std::string error;
   auto package = ui::Package::FromMemory(test::MakeZip(entries), &error);
-  if (!package) throw std::runtime_error("test skin: " + error);
+  if (!package) throw std::runtime_error(folder + ": " + error);
   return package;
+}
+
+std::shared_ptr<ui::Package> TestSkin() {
+  // Red, green, blue, grey: normal, hot, pushed, disabled.
+  return FolderPackage(
+      UI_TEST_DATA_DIR,
+      {{"skin/strip.png", MakeStripPng({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080}, 8, 8)},
+       {"skin/background.png", MakeStripPng({0xFF203040}, 4, 4)}});
 }
 
 std::shared_ptr<ui::Package> AttachLayout(ui::PaintManager& manager, const char* xml) {

@@ -19,6 +19,10 @@ using Entries = std::map<std::string, std::string>;
 // high, filled with the given colours from left to right.
 std::string MakeStripPng(const std::vector<ui::Color>& colors, int column_width, int height);
 
+// The files under `folder` (names relative to it) and `extra` entries, as a
+// package.
+std::shared_ptr<ui::Package> FolderPackage(const std::string& folder, Entries extra = {});
+
 // The test skin of tests/ui/data plus its generated images, as a package.
 std::shared_ptr<ui::Package> TestSkin();
 

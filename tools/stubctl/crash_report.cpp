@@ -78,9 +78,12 @@ void PrintFrame(std::ostream& out, std::size_t number, const StackWalker::Frame&
 void PrintThread(std::ostream& out, std::size_t index, bool crashed, const Minidump& dump,
                  const Symbolizer& symbolizer, const StackWalker& walker) {
   out << "\nThread " << dump.Threads()[index].id << (crashed ? " (crashed)" : "") << ":\n";
-  const std::vector<StackWalker::Frame> frames = walker.Walk(index);
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    PrintFrame(out, i, frames[i], dump, symbolizer);
+  const StackWalker::Stack stack = walker.Walk(index);
+  for (std::size_t i = 0; i < stack.frames.size(); ++i) {
+    PrintFrame(out, i, stack.frames[i], dump, symbolizer);
+  }
+  if (stack.cut) {
+    out << "  (stack walk stopped: the dump's stacks need more reading than its size allows)\n";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -16,6 +17,14 @@ namespace {
 // Offsets in a minidump are 32-bit: no dump, and no archive worth opening
 // for one, is larger.
 constexpr std::uint64_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
+// A diagnostic ZIP carries a dump the stub wrote, far smaller than this;
+// its claimed size is only believed up to here.
+constexpr std::uint64_t kMaxZippedSize = 256u << 20;
+// Deflate turns no compressed byte into more than this many.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// How much of an entry is read at a time: the buffer grows with what
+// arrives, not with what the headers claim.
+constexpr std::size_t kReadChunk = 1u << 20;
 
 bool IsZip(const std::vector<std::uint8_t>& bytes) {
   // A local file header, or the end record of an empty archive.
@@ -92,18 +101,28 @@ std::optional<DumpFile> ReadDumpEntry(const std::vector<std::uint8_t>& zipBytes,
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive.get(), dumps.front(), 0, &stat) != 0 ||
-      !(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxSize) {
+      !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE) ||
+      stat.size > kMaxZippedSize) {
     error = zipName + ": " + entry + " is larger than a minidump can be";
     return std::nullopt;
   }
-  DumpFile dump{std::vector<std::uint8_t>(stat.size), zipName + ": " + entry};
+  if (stat.comp_size > zipBytes.size() || stat.size > stat.comp_size * kMaxDeflateRatio) {
+    error = zipName + ": " + entry + " claims " + std::to_string(stat.size) + " bytes from " +
+            std::to_string(stat.comp_size) + " compressed bytes: it is damaged";
+    return std::nullopt;
+  }
+  DumpFile dump{{}, zipName + ": " + entry};
   zip_file_t* file = zip_fopen_index(archive.get(), dumps.front(), 0);
+  bool intact = file != nullptr;
+  while (intact && dump.bytes.size() < stat.size) {
+    const std::size_t done = dump.bytes.size();
+    dump.bytes.resize(done + std::min<std::uint64_t>(kReadChunk, stat.size - done));
+    const zip_int64_t read = zip_fread(file, dump.bytes.data() + done, dump.bytes.size() - done);
+    intact = read == static_cast<zip_int64_t>(dump.bytes.size() - done);
+  }
   // The CRC is checked when the entry's end is read: one byte past it.
   std::uint8_t extra;
-  const bool intact =
-      file != nullptr &&
-      zip_fread(file, dump.bytes.data(), stat.size) == static_cast<zip_int64_t>(stat.size) &&
-      zip_fread(file, &extra, 1) == 0;
+  intact = intact && zip_fread(file, &extra, 1) == 0;
   if (file != nullptr) zip_fclose(file);
   if (!intact) {
     error = zipName + ": " + entry + " is damaged";

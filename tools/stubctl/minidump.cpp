@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -238,7 +240,7 @@ class MinidumpParser {
   }
 
   bool Context(const MDLocationDescriptor& where, const std::string& what, MDRawContextAMD64& out) {
-    if (!Inside(where, what) || !Fixed(where, out, what)) return false;
+    if (!Inside(where, what) || !Fixed(where, out, what) || !Copied(sizeof out, what)) return false;
     if ((out.context_flags & kContextAmd64) == 0) {
       return Fail(what + " are not x86-64 registers (flags " + HexNumber(out.context_flags) + ")");
     }
@@ -261,10 +263,14 @@ class MinidumpParser {
     std::uint32_t length = 0;
     if (!Inside(rva, kMDStringHeaderSize, what)) return false;
     Copy(rva, length);
-    if (!Inside(std::uint64_t{rva} + kMDStringHeaderSize, length, what)) return false;
+    if (!Inside(std::uint64_t{rva} + kMDStringHeaderSize, length, what) || !Copied(length, what)) {
+      return false;
+    }
     std::vector<char16_t> units(length / sizeof(char16_t));
-    std::memcpy(units.data(), dump_.bytes_.data() + rva + kMDStringHeaderSize,
-                units.size() * sizeof(char16_t));
+    if (!units.empty()) {
+      std::memcpy(units.data(), dump_.bytes_.data() + rva + kMDStringHeaderSize,
+                  units.size() * sizeof(char16_t));
+    }
     out = Utf16ToUtf8(units);
     return true;
   }
@@ -278,6 +284,7 @@ class MinidumpParser {
     std::uint32_t signature = 0;
     Copy(where.rva, signature);
     if (signature != kCvSignatureElf) return true;
+    if (!Copied(where.data_size, what)) return false;
     const auto* first = dump_.bytes_.data() + where.rva + kCvInfoElfHeaderSize;
     out.assign(first, first + (where.data_size - kCvInfoElfHeaderSize));
     return true;
@@ -294,6 +301,18 @@ class MinidumpParser {
                 ") lies outside the file of " + std::to_string(fileSize) + " bytes");
   }
 
+  // Counts `size` bytes of the file as kept apart from it. A dump's entries
+  // each have their own data, so all they keep fits in the file (with some
+  // room: the exception's registers may be the crashed thread's); entries
+  // that share theirs could otherwise multiply it without end.
+  bool Copied(std::uint64_t size, const std::string& what) {
+    constexpr std::uint64_t kRoom = 64u << 10;
+    copied_ += size;
+    if (copied_ <= dump_.bytes_.size() + kRoom) return true;
+    return Fail(what + ": the dump's lists refer to more than its " +
+                std::to_string(dump_.bytes_.size()) + " bytes; their entries share data");
+  }
+
   // Only after Inside said yes.
   template <typename T>
   void Copy(std::uint64_t offset, T& out) const {
@@ -305,6 +324,25 @@ class MinidumpParser {
               [](const auto& a, const auto& b) { return a.start < b.start; });
     std::sort(dump_.executable_.begin(), dump_.executable_.end(),
               [](const auto& a, const auto& b) { return a.start < b.start; });
+    IndexModules();
+  }
+
+  // The modules' images by address, for lookups. A module that overlaps
+  // one listed before it is left out, as libdwfl leaves it out.
+  void IndexModules() {
+    std::map<std::uint64_t, Minidump::ModuleRange> byStart;
+    for (std::size_t i = 0; i < dump_.modules_.size(); ++i) {
+      const DumpModule& module = dump_.modules_[i];
+      if (module.size == 0) continue;
+      const std::uint64_t end = module.base + module.size < module.base
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : module.base + module.size;
+      const auto next = byStart.lower_bound(module.base);
+      if (next != byStart.end() && next->first < end) continue;
+      if (next != byStart.begin() && std::prev(next)->second.end > module.base) continue;
+      byStart.emplace_hint(next, module.base, Minidump::ModuleRange{module.base, end, i});
+    }
+    for (const auto& [start, range] : byStart) dump_.moduleRanges_.push_back(range);
   }
 
   bool Fail(std::string message) {
@@ -314,6 +352,7 @@ class MinidumpParser {
 
   Minidump& dump_;
   std::string& error_;
+  std::uint64_t copied_ = 0;
 };
 
 std::optional<Minidump> Minidump::Parse(std::vector<std::uint8_t> bytes, std::string& error) {
@@ -324,10 +363,10 @@ std::optional<Minidump> Minidump::Parse(std::vector<std::uint8_t> bytes, std::st
 }
 
 const DumpModule* Minidump::ModuleAt(std::uint64_t address) const {
-  for (const DumpModule& module : modules_) {
-    if (address >= module.base && address - module.base < module.size) return &module;
-  }
-  return nullptr;
+  auto next = std::upper_bound(moduleRanges_.begin(), moduleRanges_.end(), address,
+                               [](std::uint64_t a, const ModuleRange& r) { return a < r.start; });
+  if (next == moduleRanges_.begin() || address >= std::prev(next)->end) return nullptr;
+  return &modules_[std::prev(next)->index];
 }
 
 bool Minidump::IsExecutable(std::uint64_t address) const {

@@ -43,6 +43,9 @@ class Minidump {
   // process or name anything outside themselves.
   static std::optional<Minidump> Parse(std::vector<std::uint8_t> bytes, std::string& error);
 
+  // The dump's size in bytes.
+  std::size_t Size() const { return bytes_.size(); }
+
   // When the dump was written (seconds since the epoch), and of which
   // process when it says so.
   std::uint32_t TimeDateStamp() const { return timeDateStamp_; }
@@ -55,7 +58,8 @@ class Minidump {
   const std::vector<DumpThread>& Threads() const { return threads_; }
   const std::vector<DumpModule>& Modules() const { return modules_; }
 
-  // The module whose image holds `address`, or nullptr.
+  // The module whose image holds `address`, or nullptr. A module whose image
+  // overlaps one listed before it holds none.
   const DumpModule* ModuleAt(std::uint64_t address) const;
   // Whether `address` lies in executable memory: a mapping with "x" in the
   // dump's copy of /proc/self/maps or, without one, any module's image.
@@ -78,6 +82,11 @@ class Minidump {
     std::uint64_t start;
     std::uint64_t end;
   };
+  struct ModuleRange {
+    std::uint64_t start;
+    std::uint64_t end;
+    std::size_t index;  // into modules_
+  };
 
   const MemoryRange* RangeAt(std::uint64_t address) const;
 
@@ -90,6 +99,7 @@ class Minidump {
   std::vector<DumpModule> modules_;
   std::vector<MemoryRange> memory_;
   std::vector<AddressRange> executable_;
+  std::vector<ModuleRange> moduleRanges_;  // sorted, disjoint
 };
 
 }  // namespace stubctl

@@ -12,6 +12,12 @@ namespace {
 // Enough for any real stack; a corrupt one (or a loop in its unwind data)
 // ends here.
 constexpr std::size_t kMaxFrames = 256;
+// Each thread's stack is saved apart, so walking them all reads about the
+// words the dump holds: twice that, and some for small dumps, leaves real
+// dumps whole, while threads listed on one shared (or huge) stack cannot
+// make the walks go on without end.
+constexpr std::uint64_t kWalkReadsPerDumpWord = 2;
+constexpr std::uint64_t kWalkReadsAtLeast = 1u << 16;
 constexpr unsigned kDwarfRsp = 7;
 constexpr unsigned kDwarfRegisterCount = 17;  // rax..r15, then rip as the return address
 
@@ -78,7 +84,8 @@ struct StackWalker::Callbacks {
   }
 
   static bool MemoryRead(Dwfl*, Dwarf_Addr address, Dwarf_Word* result, void* arg) {
-    return Walker(arg).dump_.ReadMemory(address, result, sizeof *result);
+    const StackWalker& walker = Walker(arg);
+    return walker.Spend() && walker.dump_.ReadMemory(address, result, sizeof *result);
   }
 
   static bool SetInitialRegisters(Dwfl_Thread* thread, void* threadArg) {
@@ -94,7 +101,10 @@ struct StackWalker::Callbacks {
 };
 
 StackWalker::StackWalker(const Minidump& dump, const Symbolizer& symbolizer)
-    : dump_(dump), session_(symbolizer.Session()) {
+    : dump_(dump),
+      session_(symbolizer.Session()),
+      wordsLeft_(dump.Size() / sizeof(std::uint64_t) * kWalkReadsPerDumpWord +
+                 kWalkReadsAtLeast) {
   const std::optional<DumpException>& exception = dump.Exception();
   for (const DumpThread& thread : dump.Threads()) {
     const bool crashed = exception && exception->context && exception->threadId == thread.id;
@@ -103,7 +113,7 @@ StackWalker::StackWalker(const Minidump& dump, const Symbolizer& symbolizer)
   attached_ = dwfl_attach_state(session_, MachineElf(), 1, &Callbacks::kTable, this);
 }
 
-std::vector<StackWalker::Frame> StackWalker::Walk(std::size_t index) const {
+StackWalker::Stack StackWalker::Walk(std::size_t index) const {
   WalkState walk;
   const bool complete = attached_ && dwfl_getthread_frames(session_, static_cast<pid_t>(index + 1),
                                                            OnFrame, &walk) == 0;
@@ -112,19 +122,29 @@ std::vector<StackWalker::Frame> StackWalker::Walk(std::size_t index) const {
     walk.frames.push_back({starts_[index].rip, true, false});
     walk.sp = starts_[index].rsp;
   }
-  if (!complete && walk.frames.size() < kMaxFrames) ScanFrom(walk.sp, walk.frames);
-  return walk.frames;
+  Stack stack;
+  if (!complete && walk.frames.size() < kMaxFrames) stack.cut = !ScanFrom(walk.sp, walk.frames);
+  stack.frames = std::move(walk.frames);
+  return stack;
 }
 
-void StackWalker::ScanFrom(std::uint64_t sp, std::vector<Frame>& frames) const {
+bool StackWalker::Spend() const {
+  if (wordsLeft_ == 0) return false;
+  --wordsLeft_;
+  return true;
+}
+
+bool StackWalker::ScanFrom(std::uint64_t sp, std::vector<Frame>& frames) const {
   const std::uint64_t end = dump_.SavedRangeEnd(sp);
   for (std::uint64_t at = sp; at + sizeof(std::uint64_t) <= end && frames.size() < kMaxFrames;
        at += sizeof(std::uint64_t)) {
+    if (!Spend()) return false;
     std::uint64_t word = 0;
     if (dump_.ReadMemory(at, &word, sizeof word) && dump_.IsExecutable(word)) {
       frames.push_back({word, false, true});
     }
   }
+  return true;
 }
 
 }  // namespace stubctl

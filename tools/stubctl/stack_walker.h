@@ -25,18 +25,28 @@ class StackWalker {
     std::uint64_t LookupAddress() const { return activation ? pc : pc - 1; }
   };
 
+  // A thread's frames, innermost first. `cut` when the walk stopped short
+  // because the walks before it had read all the dump's size allows.
+  struct Stack {
+    std::vector<Frame> frames;
+    bool cut = false;
+  };
+
   // Takes over the symbolizer's session for the dump's threads; one walker
   // per symbolizer. Both must outlive the walker.
   StackWalker(const Minidump& dump, const Symbolizer& symbolizer);
 
-  // The frames of the dump's thread at `index`, innermost first.
-  std::vector<Frame> Walk(std::size_t index) const;
+  // The frames of the dump's thread at `index`.
+  Stack Walk(std::size_t index) const;
 
  private:
   struct Callbacks;  // libdwfl's view of the dump
   friend struct Callbacks;
 
-  void ScanFrom(std::uint64_t sp, std::vector<Frame>& frames) const;
+  // False once the walks have read all the words they may.
+  bool Spend() const;
+  // False when the budget ran out before the end of the saved stack.
+  bool ScanFrom(std::uint64_t sp, std::vector<Frame>& frames) const;
 
   const Minidump& dump_;
   Dwfl* session_;
@@ -44,6 +54,8 @@ class StackWalker {
   // the crashed thread, else those the thread list saved.
   std::vector<minidump::MDRawContextAMD64> starts_;
   bool attached_ = false;
+  // Words of memory the walks of all threads may still read.
+  mutable std::uint64_t wordsLeft_;
 };
 
 }  // namespace stubctl

@@ -19,6 +19,12 @@ namespace {
 
 // Deeper nesting is a loop in damaged debug information.
 constexpr std::size_t kMaxInlinedCalls = 64;
+// libdwfl looks through all modules reported before for each new one, so
+// only modules with files (the others have no names to give) are reported,
+// and only so many: far more than a process loads.
+constexpr std::size_t kMaxModulesWithFiles = 1024;
+// Far more code addresses than the stacks of a real crash hold.
+constexpr std::size_t kMaxKeptLookups = 1u << 14;
 
 // Modules are reported with their files or not at all: nothing is searched.
 int NoElf(Dwfl_Module*, void**, const char*, Dwarf_Addr, char**, Elf**) { return -1; }
@@ -176,11 +182,17 @@ BinaryMatch ModuleForBinary(const Minidump& dump, const std::string& binary,
   return {chosen, false};
 }
 
+// What the files a dump's modules name are, each read once: a dump may
+// name one file for many modules.
+using Identities = std::map<std::string, std::optional<ElfIdentity>>;
+
 // Whether the module's file is still where the process had it, as it was.
-bool OwnFileMatches(const DumpModule& module) {
+bool OwnFileMatches(const DumpModule& module, Identities& identities) {
   if (module.buildId.empty() || !module.path.starts_with('/')) return false;
+  const auto [found, fresh] = identities.try_emplace(module.path);
   std::string ignored;
-  const std::optional<ElfIdentity> identity = ReadElfIdentity(module.path, ignored);
+  if (fresh) found->second = ReadElfIdentity(module.path, ignored);
+  const std::optional<ElfIdentity>& identity = found->second;
   return identity && identity->hasCode && identity->buildId == module.buildId;
 }
 
@@ -193,8 +205,15 @@ std::unique_ptr<Symbolizer> Symbolizer::Create(const Minidump& dump, const std::
   const BinaryMatch match = given ? ModuleForBinary(dump, binary, *given, command) : BinaryMatch{};
 
   std::unique_ptr<Symbolizer> symbolizer(new Symbolizer);
+  Identities identities;
+  std::size_t withFiles = 0;
   for (const DumpModule& module : dump.Modules()) {
-    const bool own = OwnFileMatches(module);
+    bool own = withFiles <= kMaxModulesWithFiles && OwnFileMatches(module, identities);
+    if (own && ++withFiles > kMaxModulesWithFiles) {
+      ReportWarning(command, "the dump lists more than " + std::to_string(kMaxModulesWithFiles) +
+                                 " modules whose files are at hand; the others get no names");
+      own = false;
+    }
     const ModuleFiles ownFiles = own ? ModuleFiles{module.path, {}} : ModuleFiles{};
     ModuleFiles withBinary = ownFiles;
     if (&module == match.module) {
@@ -231,19 +250,15 @@ Dwfl* Symbolizer::StartSession(const Minidump& dump, FilePlan& plan) {
   dwfl_report_begin(dwfl);
   for (const DumpModule& module : dump.Modules()) {
     ModuleFiles& files = plan[&module];
-    if (module.size == 0 || module.base + module.size < module.base) {
+    if (files.main.empty()) continue;
+    Dwfl_Module* mod = nullptr;
+    if (module.size != 0 && module.base + module.size >= module.base) {
+      mod = dwfl_report_elf(dwfl, module.path.c_str(), files.main.c_str(), -1, module.base, false);
+    }
+    if (mod == nullptr) {  // no ELF file, or it overlaps one reported before
       files = {};
       continue;
     }
-    Dwfl_Module* mod = nullptr;
-    if (!files.main.empty()) {
-      mod = dwfl_report_elf(dwfl, module.path.c_str(), files.main.c_str(), -1, module.base, false);
-    }
-    if (mod == nullptr) {
-      files = {};
-      mod = dwfl_report_module(dwfl, module.path.c_str(), module.base, module.base + module.size);
-    }
-    if (mod == nullptr) continue;  // it overlaps one reported before
     if (!files.debug.empty()) {
       void** userdata = nullptr;
       dwfl_module_info(mod, &userdata, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -255,6 +270,13 @@ Dwfl* Symbolizer::StartSession(const Minidump& dump, FilePlan& plan) {
 }
 
 std::vector<Symbolizer::Symbol> Symbolizer::Lookup(std::uint64_t address) const {
+  if (const auto kept = found_.find(address); kept != found_.end()) return kept->second;
+  std::vector<Symbol> symbols = Find(address);
+  if (found_.size() < kMaxKeptLookups) found_.emplace(address, symbols);
+  return symbols;
+}
+
+std::vector<Symbolizer::Symbol> Symbolizer::Find(std::uint64_t address) const {
   Dwfl_Module* mod = dwfl_addrmodule(names_, address);
   if (mod == nullptr) return {};
   std::vector<Symbol> symbols;

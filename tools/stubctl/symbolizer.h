@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "minidump.h"
@@ -48,7 +49,7 @@ class Symbolizer {
   // What runs at `address`: the functions inlined there, innermost first,
   // each at its line, then the function they were inlined into, at the
   // line of the call. One symbol when nothing was inlined; none outside
-  // every module.
+  // every module with files.
   std::vector<Symbol> Lookup(std::uint64_t address) const;
 
   // The file `module`'s names come from; empty when there is none.
@@ -64,11 +65,17 @@ class Symbolizer {
   using FilePlan = std::map<const DumpModule*, ModuleFiles>;
 
   Symbolizer() = default;
-  // nullptr when libdwfl cannot start a session. Modules whose files do not
-  // fit are reported without them, and left out of `plan`.
+  // nullptr when libdwfl cannot start a session. Only modules with files
+  // that fit are reported; the others are left out of `plan`.
   static Dwfl* StartSession(const Minidump& dump, FilePlan& plan);
 
+  // Lookup without the cache.
+  std::vector<Symbol> Find(std::uint64_t address) const;
+
   FilePlan named_, trusted_;
+  // What Lookup found, by address: threads share frames, and each lookup
+  // walks a unit's debug information. Only so many are kept.
+  mutable std::unordered_map<std::uint64_t, std::vector<Symbol>> found_;
   Dwfl* names_ = nullptr;
   Dwfl* unwinding_ = nullptr;  // names_ unless --binary is of another build
 };
