@@ -12,8 +12,8 @@
 #include "platform/service_control.h"
 #include "platform/system_facts.h"
 #include "platform/utf8.h"
+#include "system/log_text.h"
 #include "system/process_control.h"
-#include "system/text_conversion.h"
 #include "telemetry/SingleUserLog.h"
 #include "telemetry/flow_failure_reports.h"
 #include "ui/tab_layout.h"
@@ -92,7 +92,7 @@ bool InstallUIMainWnd::AppIsRunning() {
   for (const platform::ProcessEntry& process : *processes) {
     const std::wstring name = ProcessFileName(process);
     if (name != processName) continue;
-    LOG(INFO) << " Process running: " << WideToAnsi(name) << ", " << WideToAnsi(processName)
+    LOG(INFO) << " Process running: " << ForLog(name) << ", " << ForLog(processName)
               << ", " << process.pid;
     ShowMessageBox(MsgAppExist);
     return false;

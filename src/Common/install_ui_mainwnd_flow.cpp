@@ -227,6 +227,7 @@ bool InstallUIMainWnd::DownloadPackage(const std::wstring& url, const std::wstri
     if (cancelled_) break;
     telemetry::ReportDownloadRound(result, ReportContext(url));
     LOG(INFO) << " The Retry Frequency is: " << round - 1;
+    if (result == kNoFreeSpace) break;  // another round would not find more room
   }
   if (cancelled_) {
     LOG(INFO) << " Install flow cancelled while downloading";

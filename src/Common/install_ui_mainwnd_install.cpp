@@ -23,6 +23,7 @@
 #include "platform/utf8.h"
 #include "platform/waitable_process.h"
 #include "system/language_index.h"
+#include "system/log_text.h"
 #include "system/settings_file.h"
 #include "system/signature.h"
 #include "system/text_conversion.h"
@@ -137,8 +138,8 @@ bool InstallUIMainWnd::RunInstaller(const std::wstring& packagePath) {
   CSingleUserLog& log = UserLog();
   const std::wstring command = InstallerCommandLine(attemptInstallPath_);
   const std::uint64_t installStart = Now();
-  LOG(INFO) << " [Download File Path]: " << platform::ToUtf8(packagePath);
-  LOG(INFO) << " [Start Install CmdLine]: " << platform::ToUtf8(command);
+  LOG(INFO) << " [Download File Path]: " << ForLog(packagePath);
+  LOG(INFO) << " [Start Install CmdLine]: " << ForLog(command);
   log.AddUserLog("Download", "5.ProgramInstall", RetryLabel().c_str());
   log.AddUserLog_funnel("CoreFuncEvent", "Installing", 0, "Download", "CoreFuncStart", "null");
   log.AddUserLog_funnel("CoreFuncEvent", "Installing", 1, "Download", "ProgramInstall", "null");

@@ -8,7 +8,9 @@
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "platform/system_facts.h"
+#include "system/file_name_rules.h"
 #include "system/find_file.h"
+#include "system/log_text.h"
 #include "system/language_index.h"
 #include "system/url_rules.h"
 #include "ui/folder_chooser.h"
@@ -106,6 +108,12 @@ std::wstring InstallUIMainWnd::GetInstalledExePath() {
     processName = configure_->Process_name;
   }
   if (processName.empty()) return {};
+  // The name comes from the update server; as a path it could start any
+  // program of the machine.
+  if (!IsPlainFileName(processName)) {
+    LOG(INFO) << " [Error]: Process_name is no file name, not started: " << ForLog(processName);
+    return {};
+  }
   const std::wstring directory = WithSlash(Trimmed(GetInstallPath()));
   if (platform::PathExists(directory + processName)) return directory + processName;
   return FindFileInSubfolders(directory, processName);
