@@ -8,9 +8,9 @@
 #include "Common/install_ui_mainwnd.h"
 #include "download/CDownloader.h"
 #include "download/error_code.h"
+#include "net/log_text.h"
 #include "platform/utf8.h"
 #include "platform/wait.h"
-#include "system/log_text.h"
 #include "system/url_rules.h"
 
 namespace {

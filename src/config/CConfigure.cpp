@@ -3,8 +3,8 @@
 #include <easylogging++.h>
 
 #include "config/configuration_labels.h"
+#include "net/log_text.h"
 #include "system/decimal.h"
-#include "system/log_text.h"
 #include "system/text_conversion.h"
 #include "system/url_rules.h"
 

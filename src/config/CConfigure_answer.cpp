@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "config/CConfigure.h"
+#include "net/log_text.h"
 #include "system/file_name_rules.h"
-#include "system/log_text.h"
 #include "system/text_conversion.h"
 #include "system/url_rules.h"
 #include "telemetry/SingleUserLog.h"

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "download/error_code.h"
+#include "net/log_text.h"
 #include "platform/system_facts.h"
 #include "platform/utf8.h"
-#include "system/log_text.h"
 #include "telemetry/SingleUserLog.h"
 
 namespace {

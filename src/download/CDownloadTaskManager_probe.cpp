@@ -9,8 +9,8 @@
 #include "download/CDownloadTaskManager.h"
 #include "download/CLibcurlTool.h"
 #include "download/header_text.h"
+#include "net/log_text.h"
 #include "net/transfer_policy.h"
-#include "system/log_text.h"
 #include "telemetry/SingleUserLog.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "download/curl_options.h"
 #include "net/curl_handles.h"
-#include "system/log_text.h"
+#include "net/log_text.h"
 
 namespace {
 

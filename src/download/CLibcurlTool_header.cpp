@@ -8,7 +8,7 @@
 
 #include "download/CLibcurlTool.h"
 #include "download/header_text.h"
-#include "system/log_text.h"
+#include "net/log_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "config/endpoints.h"
 #include "download/CLibcurlTool.h"
-#include "system/log_text.h"
+#include "net/log_text.h"
 #include "system/settings_file.h"
 #include "telemetry/bounded_text.h"
 

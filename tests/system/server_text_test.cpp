@@ -1,8 +1,8 @@
 // Texts from servers: as they go into the log, and as file names.
 #include <gtest/gtest.h>
 
+#include "net/log_text.h"
 #include "system/file_name_rules.h"
-#include "system/log_text.h"
 
 namespace {
 

@@ -9,5 +9,5 @@
 // CR, LF and TAB as "\r", "\n", "\t", every other byte below 0x20 and DEL
 // as "\xHH"; everything else as it is.
 std::string ForLog(std::string_view text);
-// The same of the text's narrow (ANSI) form.
+// The same of the text's narrow (UTF-8, the ANSI code page) form.
 std::string ForLog(const std::wstring& text);

@@ -1,6 +1,6 @@
-#include "system/log_text.h"
+#include "net/log_text.h"
 
-#include "system/text_conversion.h"
+#include "platform/utf8.h"
 
 std::string ForLog(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -23,4 +23,4 @@ std::string ForLog(std::string_view text) {
   return escaped;
 }
 
-std::string ForLog(const std::wstring& text) { return ForLog(WideToAnsi(text)); }
+std::string ForLog(const std::wstring& text) { return ForLog(platform::ToUtf8(text)); }
