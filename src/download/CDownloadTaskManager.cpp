@@ -159,8 +159,8 @@ int CDownloadTaskManager::generateDownloadTask(int, const std::string& label) {
     LOG(INFO) << " GetSize: " << label << ", " << joined;
   }
   if (length <= 0) {
-    LOG(INFO) << " [Error]: " << "get content length failed, url " << ForLog(remoteUrl_) << ", code "
-              << code;
+    LOG(INFO) << " [Error]: " << "get content length failed, url " << ForLog(remoteUrl_)
+              << ", code " << code;
     return code == CURLE_TOO_MANY_REDIRECTS ? kTooManyRedirects : kNoContentLength;
   }
   if (!FitsInFreeSpace(length)) return kNoFreeSpace;

@@ -27,7 +27,9 @@ class DownloadWorker {
     headerLimit_ = ReceiveLimit(kMaxHeaderBytes);
   }
   // Counts a header line against the transfer's budget; false once it is spent.
-  bool takeHeaderLine(const char* line, std::size_t bytes) { return headerLimit_.Take(line, bytes); }
+  bool takeHeaderLine(const char* line, std::size_t bytes) {
+    return headerLimit_.Take(line, bytes);
+  }
 
   // The pool's flag that ends running transfers at once (a cancelled round);
   // not owned, null for a worker outside a pool.

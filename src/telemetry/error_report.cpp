@@ -61,8 +61,8 @@ int PostErrorReport(const std::string& body, int reportNumber) {
   std::string response;
   CLibcurlTool client;
   const int result = client.HttpPost(ErrorReportUrl(FuntionImpl::TestEnv()), body, response);
-  LOG(INFO) << " Send error report" << reportNumber << ", response is " << ForLog(response) << ", return "
-            << result;
+  LOG(INFO) << " Send error report" << reportNumber << ", response is " << ForLog(response)
+            << ", return " << result;
   return result;
 }
 

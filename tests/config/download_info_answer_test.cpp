@@ -109,16 +109,15 @@ TEST(DownloadInfoAnswer, AVersionThatCannotBePartOfAFileNameRefusesTheAnswer) {
     CConfigure config = Embedded();
     config.loadState = 2;
     test::LogCapture log;
-    EXPECT_FALSE(Merge(config, std::string("<Software_name>Other</Software_name><Software_version>") +
-                                   version + "</Software_version>"))
+    EXPECT_FALSE(Merge(config, std::string("<Software_name>Other</Software_name>") +
+                                   "<Software_version>" + version + "</Software_version>"))
         << version;
     EXPECT_EQ(config.loadState, 1);
     EXPECT_EQ(config.Software_name, L"Brisko");
     EXPECT_EQ(config.Software_version, L"1.0.0.0");
-    EXPECT_EQ(log.lines(),
-              std::vector<std::string>{
-                  std::string(" [Error]: Software_version cannot be part of a file name, answer refused: ") +
-                  version});
+    const std::string refused =
+        " [Error]: Software_version cannot be part of a file name, answer refused: ";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{refused + version});
   }
   CConfigure config = Embedded();
   EXPECT_TRUE(Merge(config, "<Software_version>..</Software_version>"));

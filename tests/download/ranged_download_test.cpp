@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         MisbehaviourCase{"FileChanged", {.contentRangeTotal = "5001"}, " HeaderCallback error1: "},
         MisbehaviourCase{"ErrorPageWithRange", {.status = 500}, " HeaderCallback error3: "},
         MisbehaviourCase{"Unavailable", {.failFirstRequests = 1}, " HeaderCallback error3: "},
-        MisbehaviourCase{"HeaderFlood", {.extraHeaders = test::FillerHeaders(80 * 1024)}, " HeaderCallback error5: "}),
+        MisbehaviourCase{"HeaderFlood", {.extraHeaders = test::FillerHeaders(80 * 1024)},
+                         " HeaderCallback error5: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CutCase {

@@ -24,14 +24,21 @@ TEST(ForLog, EscapesEveryControlCharacterAndNothingElse) {
 }
 
 TEST(FileNameRules, ANameStaysInItsFolder) {
-  for (const wchar_t* name : {L"brisko", L"Brisko.exe", L"...", L"a..b", L"with space", L"..\\x"})
+  for (const wchar_t* name : {L"brisko", L"Brisko.exe", L"...", L"a..b", L"with space", L"..\\x"}) {
     EXPECT_TRUE(IsPlainFileName(name)) << name;
-  for (const wchar_t* name : {L"", L".", L"..", L"../brisko", L"bin/brisko", L"/usr/bin/xterm", L"x/"})
+  }
+  for (const wchar_t* name :
+       {L"", L".", L"..", L"../brisko", L"bin/brisko", L"/usr/bin/xterm", L"x/"}) {
     EXPECT_FALSE(IsPlainFileName(name)) << name;
+  }
   EXPECT_FALSE(IsPlainFileName(std::wstring(L"a\0b", 3)));
 
-  for (const wchar_t* part : {L"", L"1.0.0.0", L"..", L"."}) EXPECT_TRUE(IsFileNamePart(part)) << part;
-  for (const wchar_t* part : {L"1.0/..", L"/", L"../../x"}) EXPECT_FALSE(IsFileNamePart(part)) << part;
+  for (const wchar_t* part : {L"", L"1.0.0.0", L"..", L"."}) {
+    EXPECT_TRUE(IsFileNamePart(part)) << part;
+  }
+  for (const wchar_t* part : {L"1.0/..", L"/", L"../../x"}) {
+    EXPECT_FALSE(IsFileNamePart(part)) << part;
+  }
 }
 
 }  // namespace
