@@ -172,6 +172,17 @@ TEST_F(DownloadRounds, AWorkFolderThatCannotBeMadeEndsOnTheFailurePage) {
   EXPECT_EQ(RangeRequests(), 0u);
 }
 
+// An update answer without end, though it begins with a valid element: the
+// query stops at its limit instead of taking the memory and counts as
+// failed, so the window keeps no answer.
+TEST_F(DownloadRounds, AnEndlessUpdateAnswerIsAFailedQuery) {
+  server_.ServeStream("/queryDownloader", std::int64_t{64} << 20,
+                      "<Downloader><Software_version>9.9.9.9</Software_version></Downloader>");
+  Open();
+  EXPECT_FALSE(window_.configure()->answerXml.has_value());
+  EXPECT_EQ(window_.configure()->loadState, 1);
+}
+
 // The package server names a length beyond the free space, though the
 // answer's size passed the space check: the attempt ends as that check ends
 // it, after one round and before a byte is written.
