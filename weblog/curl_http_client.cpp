@@ -5,23 +5,10 @@
 #include <memory>
 
 #include "net/curl_handles.h"
-#include "net/tls_verification.h"
+#include "net/receive_limit.h"
+#include "net/transfer_policy.h"
 
 namespace {
-
-constexpr std::size_t kMaxAnswerBytes = std::size_t{4} << 20;
-
-std::size_t CollectAnswer(char* data, std::size_t size, std::size_t count, void* answer) {
-  auto* text = static_cast<std::string*>(answer);
-  const std::size_t bytes = size * count;
-  if (bytes > kMaxAnswerBytes - text->size()) return 0;
-  try {
-    text->append(data, bytes);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return bytes;
-}
 
 int StopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
@@ -99,13 +86,13 @@ int CurlHttpClient::Perform(const std::string& url, const std::vector<std::strin
   bool headersBuilt = false;
   const HeaderList headers = MakeHeaderList(headerLines, &headersBuilt);
   std::string answer;
+  ReceiveLimit answerLimit(kMaxAnswerBytes, &answer);
 
   OptionSetter set(handle.get(), log_);
   set.Set(CURLOPT_NOSIGNAL, 1L, "Failed to set CURLOPT_NOSIGNAL");
-  const CURLcode tls = EnableTlsVerification(handle.get());
-  set.Require(tls == CURLE_OK, "Failed to enable certificate checks", tls);
-  set.Set(CURLOPT_PROTOCOLS_STR, "http,https", "Failed to set CURLOPT_PROTOCOLS_STR");
-  set.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "Failed to set CURLOPT_REDIR_PROTOCOLS_STR");
+  const CURLcode policy = ApplyTransferPolicy(handle.get());
+  set.Require(policy == CURLE_OK, "Failed to restrict protocols or enable certificate checks",
+              policy);
   set.Set(CURLOPT_ACCEPT_ENCODING, "", "Failed to set CURLOPT_ACCEPT_ENCODING");
   if (!proxy.empty()) set.Set(CURLOPT_PROXY, proxy.c_str(), "Failed to set CURLOPT_PROXY");
   set.Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()),
@@ -123,11 +110,11 @@ int CurlHttpClient::Perform(const std::string& url, const std::vector<std::strin
             "Failed to set CURLOPT_XFERINFODATA");
     set.Set(CURLOPT_NOPROGRESS, 0L, "Failed to set CURLOPT_NOPROGRESS");
   }
-  set.Set(CURLOPT_WRITEFUNCTION, &CollectAnswer, "Failed to set CURLOPT_WRITEFUNCTION");
+  set.Set(CURLOPT_WRITEFUNCTION, &ReceiveLimit::Callback, "Failed to set CURLOPT_WRITEFUNCTION");
   set.Set(CURLOPT_FOLLOWLOCATION, 1L, "Failed to CURLOPT_FOLLOWLOCATION");
   set.Set(CURLOPT_URL, url.c_str(),
           postBody ? "Failed to set error buffer" : "Failed to set CURLOPT_URL");
-  set.Set(CURLOPT_WRITEDATA, static_cast<void*>(&answer), "Failed to set CURLOPT_WRITEDATA");
+  set.Set(CURLOPT_WRITEDATA, static_cast<void*>(&answerLimit), "Failed to set CURLOPT_WRITEDATA");
   set.Require(headersBuilt, "Failed to set CURLOPT_HTTPHEADER", CURLE_OUT_OF_MEMORY);
   set.Set(CURLOPT_HTTPHEADER, headers.get(), "Failed to set CURLOPT_HTTPHEADER");
   if (postBody) {

@@ -31,7 +31,8 @@ class CurlHttpClient {
   void SetProxy(std::string proxy);
 
   // Both return the libcurl result code; on CURLE_OK *response holds the
-  // status and the answer. Answers over 4 MiB fail with CURLE_WRITE_ERROR.
+  // status and the answer. Answers over kMaxAnswerBytes (receive_limit.h) fail
+  // with CURLE_WRITE_ERROR.
   int Post(const std::string& url, const std::string& headerLine, const std::string& body,
            Response* response);
   int Get(const std::string& url, const std::vector<std::string>& headerLines, Response* response);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/endpoints.h"
+#include "net/log_text.h"
 #include "platform/system_facts.h"
 #include "platform/utf8.h"
 #include "weblog/geolocation.h"
@@ -73,7 +74,7 @@ std::int32_t WebLog::GetUserInfo(const char** guid, const char** userId) {
   if (QueryUser() == -1) CreateMachineRecord();
   if (guid) *guid = guid_.c_str();
   if (userId) *userId = userId_.c_str();
-  LOG(INFO) << " web log: guid \"" << guid_ << "\", user id \"" << userId_ << "\"";
+  LOG(INFO) << " web log: guid \"" << guid_ << "\", user id \"" << ForLog(userId_) << "\"";
   return 0;
 }
 

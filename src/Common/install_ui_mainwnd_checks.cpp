@@ -6,6 +6,7 @@
 
 #include "Common/install_ui_mainwnd.h"
 #include "Common/window_timers.h"
+#include "net/log_text.h"
 #include "platform/paths.h"
 #include "platform/process_list.h"
 #include "platform/registry_store.h"
@@ -13,7 +14,6 @@
 #include "platform/system_facts.h"
 #include "platform/utf8.h"
 #include "system/process_control.h"
-#include "system/text_conversion.h"
 #include "telemetry/SingleUserLog.h"
 #include "telemetry/flow_failure_reports.h"
 #include "ui/tab_layout.h"
@@ -92,7 +92,7 @@ bool InstallUIMainWnd::AppIsRunning() {
   for (const platform::ProcessEntry& process : *processes) {
     const std::wstring name = ProcessFileName(process);
     if (name != processName) continue;
-    LOG(INFO) << " Process running: " << WideToAnsi(name) << ", " << WideToAnsi(processName)
+    LOG(INFO) << " Process running: " << ForLog(name) << ", " << ForLog(processName)
               << ", " << process.pid;
     ShowMessageBox(MsgAppExist);
     return false;

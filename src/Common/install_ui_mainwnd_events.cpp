@@ -6,6 +6,8 @@
 #include "Common/install_ui_mainwnd.h"
 #include "Common/language_file.h"
 #include "Common/startup_collaborators.h"
+#include "net/log_text.h"
+#include "net/transfer_policy.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
 #include "platform/shell_open.h"
@@ -15,7 +17,6 @@
 #include "system/prerequisites.h"
 #include "system/process_control.h"
 #include "system/settings_file.h"
-#include "system/text_conversion.h"
 #include "system/url_rules.h"
 #include "telemetry/SingleUserLog.h"
 #include "ui/check_box.h"
@@ -193,6 +194,12 @@ void InstallUIMainWnd::OpenAdviceUrl() {
   UserLog().AddUserLog("Download", "8-2.ClickInstallLink", RetryLabel().c_str());
   std::wstring url = AdviceUrl();
   if (url.empty()) return;
+  // The package URL comes from the update server; the desktop would open
+  // any other scheme (a local file, a share) as readily as a web page.
+  if (!IsWebUrl(platform::ToUtf8(url))) {
+    LOG(INFO) << " Advice Url refused, not http(s): " << ForLog(url);
+    return;
+  }
   if (clickId_) {
     const std::wstring self = platform::GetExecutablePath();
     const std::wstring name = self.substr(self.find_last_of(L'/') + 1);
@@ -203,7 +210,7 @@ void InstallUIMainWnd::OpenAdviceUrl() {
       url += L"?rnclid=" + name.substr(underscore + 1, end - underscore - 1) + L"&package=" + name;
     }
   }
-  LOG(INFO) << " Open Advice Url: " << WideToAnsi(url);
+  LOG(INFO) << " Open Advice Url: " << ForLog(url);
   platform::OpenWithDefaultHandler(url);
 }
 

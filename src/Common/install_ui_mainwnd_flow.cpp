@@ -13,6 +13,7 @@
 #include "download/CDownLoadImpl.h"
 #include "download/CLibcurlTool.h"
 #include "download/error_code.h"
+#include "net/log_text.h"
 #include "platform/system_facts.h"
 #include "platform/utf8.h"
 #include "system/os_info.h"
@@ -76,7 +77,7 @@ void InstallUIMainWnd::RunInstallFlow() {
   std::wstring workDirectory;
   if (!MakeWorkDirectory(workDirectory)) {
     // Without a word the window would show its progress page for ever.
-    LOG(INFO) << " The work directory cannot be created: " << platform::ToUtf8(workDirectory);
+    LOG(INFO) << " The work directory cannot be created: " << ForLog(workDirectory);
     EndAttempt(WM_DOWNLOAD_FAILED, kPackageNotOpened);
     return;
   }
@@ -227,6 +228,7 @@ bool InstallUIMainWnd::DownloadPackage(const std::wstring& url, const std::wstri
     if (cancelled_) break;
     telemetry::ReportDownloadRound(result, ReportContext(url));
     LOG(INFO) << " The Retry Frequency is: " << round - 1;
+    if (result == kNoFreeSpace) break;  // another round would not find more room
   }
   if (cancelled_) {
     LOG(INFO) << " Install flow cancelled while downloading";

@@ -15,6 +15,7 @@
 #include "Common/install_ui_mainwnd.h"
 #include "Common/single_instance.h"
 #include "download/CDownLoadImpl.h"
+#include "net/log_text.h"
 #include "platform/command_line_words.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
@@ -139,8 +140,8 @@ bool InstallUIMainWnd::RunInstaller(const std::wstring& packagePath) {
   CSingleUserLog& log = UserLog();
   const std::wstring command = InstallerCommandLine(attemptInstallPath_);
   const std::uint64_t installStart = Now();
-  LOG(INFO) << " [Download File Path]: " << platform::ToUtf8(packagePath);
-  LOG(INFO) << " [Start Install CmdLine]: " << platform::ToUtf8(command);
+  LOG(INFO) << " [Download File Path]: " << ForLog(packagePath);
+  LOG(INFO) << " [Start Install CmdLine]: " << ForLog(command);
   log.AddUserLog("Download", "5.ProgramInstall", RetryLabel().c_str());
   log.AddUserLog_funnel("CoreFuncEvent", "Installing", 0, "Download", "CoreFuncStart", "null");
   log.AddUserLog_funnel("CoreFuncEvent", "Installing", 1, "Download", "ProgramInstall", "null");

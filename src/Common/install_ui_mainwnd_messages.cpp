@@ -6,6 +6,7 @@
 #include "Common/install_ui_mainwnd.h"
 #include "Common/message_box_wnd.h"
 #include "Common/window_timers.h"
+#include "download/error_code.h"
 #include "platform/taskbar_progress.h"
 #include "system/settings_file.h"
 #include "telemetry/SingleUserLog.h"
@@ -67,6 +68,7 @@ bool InstallUIMainWnd::HandleFlowMessage(unsigned msg, std::uintptr_t wparam) {
       EnumMsgType box = MsgUrlFail;
       if (wparam == 9) box = MsgInternetFail;
       if (wparam == 10 || wparam == 11) box = MsgInternetTimeout;
+      if (wparam == kNoFreeSpace) box = MsgNoEnoughSpace;
       if (wparam == 11) addRequestTimes();
       StopProgressTimers();
       ShowMessageBox(box);

@@ -5,9 +5,11 @@
 #include "Common/install_ui_mainwnd.h"
 #include "Common/number_template.h"
 #include "Common/package_file_name.h"
+#include "net/log_text.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "platform/system_facts.h"
+#include "system/file_name_rules.h"
 #include "system/find_file.h"
 #include "system/language_index.h"
 #include "system/url_rules.h"
@@ -106,6 +108,12 @@ std::wstring InstallUIMainWnd::GetInstalledExePath() {
     processName = configure_->Process_name;
   }
   if (processName.empty()) return {};
+  // The name comes from the update server; as a path it could start any
+  // program of the machine.
+  if (!IsPlainFileName(processName)) {
+    LOG(INFO) << " [Error]: Process_name is no file name, not started: " << ForLog(processName);
+    return {};
+  }
   const std::wstring directory = WithSlash(Trimmed(GetInstallPath()));
   if (platform::PathExists(directory + processName)) return directory + processName;
   return FindFileInSubfolders(directory, processName);

@@ -8,6 +8,7 @@
 #include "Common/install_ui_mainwnd.h"
 #include "download/CDownloader.h"
 #include "download/error_code.h"
+#include "net/log_text.h"
 #include "platform/utf8.h"
 #include "platform/wait.h"
 #include "system/url_rules.h"
@@ -36,7 +37,7 @@ std::wstring InstallUIMainWnd::checkRemotePath(std::vector<std::wstring> urls, i
     const bool cdn = isCdnUrl(url);
     if (mode == 1 || mode == 2) {
       if (cdn == (mode == 2)) {
-        LOG(INFO) << " UrlUsed: " << platform::ToUtf8(url);
+        LOG(INFO) << " UrlUsed: " << ForLog(url);
         return url;
       }
       continue;
@@ -77,6 +78,6 @@ std::wstring InstallUIMainWnd::checkRemotePath(std::vector<std::wstring> urls, i
     LOG(INFO) << " checkRemotePath fail: " << -1;
     return L"";
   }
-  LOG(INFO) << " UrlUsed: " << platform::ToUtf8(urls[bestIndex]);
+  LOG(INFO) << " UrlUsed: " << ForLog(urls[bestIndex]);
   return urls[bestIndex];
 }

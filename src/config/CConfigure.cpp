@@ -3,6 +3,7 @@
 #include <easylogging++.h>
 
 #include "config/configuration_labels.h"
+#include "net/log_text.h"
 #include "system/decimal.h"
 #include "system/text_conversion.h"
 #include "system/url_rules.h"
@@ -70,16 +71,16 @@ void CConfigure::printContent() const {
   LOG(INFO) << " [SoftWare Id]: " << Software_id;
   LOG(INFO) << " [Site Id]: " << Site_id;
   LOG(INFO) << " [Language Id]: " << Language_id;
-  LOG(INFO) << " [Software Name]: " << WideToAnsi(Software_name);
-  LOG(INFO) << " [Software Version]: " << WideToAnsi(Software_version);
-  LOG(INFO) << " [Remote Path]: " << WideToAnsi(Download_url);
-  LOG(INFO) << " [MD5 String]: " << WideToAnsi(Md5);
-  LOG(INFO) << " [Process Name]: " << WideToAnsi(Process_name);
-  LOG(INFO) << " [Install Url]: " << WideToAnsi(Install_url);
-  LOG(INFO) << " [Banner Url]: " << WideToAnsi(Banner_url);
-  LOG(INFO) << " [Licensefile Url]: " << WideToAnsi(Licensefile_url);
-  LOG(INFO) << " [Extra Download Url]: " << WideToAnsi(Extra_download_url);
-  LOG(INFO) << " [Cnet Download Url]: " << WideToAnsi(Cnet_download_url);
-  LOG(INFO) << " [MD5 Extra String]: " << WideToAnsi(Md5_extra);
+  LOG(INFO) << " [Software Name]: " << ForLog(Software_name);
+  LOG(INFO) << " [Software Version]: " << ForLog(Software_version);
+  LOG(INFO) << " [Remote Path]: " << ForLog(Download_url);
+  LOG(INFO) << " [MD5 String]: " << ForLog(Md5);
+  LOG(INFO) << " [Process Name]: " << ForLog(Process_name);
+  LOG(INFO) << " [Install Url]: " << ForLog(Install_url);
+  LOG(INFO) << " [Banner Url]: " << ForLog(Banner_url);
+  LOG(INFO) << " [Licensefile Url]: " << ForLog(Licensefile_url);
+  LOG(INFO) << " [Extra Download Url]: " << ForLog(Extra_download_url);
+  LOG(INFO) << " [Cnet Download Url]: " << ForLog(Cnet_download_url);
+  LOG(INFO) << " [MD5 Extra String]: " << ForLog(Md5_extra);
   LOG(INFO) << " [Downloader config]: " << Downloader_config;
 }

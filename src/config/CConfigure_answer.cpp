@@ -1,10 +1,13 @@
 // Merging the update server's downloader information answer into the record.
+#include <easylogging++.h>
 #include <tinyxml2.h>
 
 #include <cstring>
 #include <string_view>
 
 #include "config/CConfigure.h"
+#include "net/log_text.h"
+#include "system/file_name_rules.h"
 #include "system/text_conversion.h"
 #include "system/url_rules.h"
 #include "telemetry/SingleUserLog.h"
@@ -46,6 +49,22 @@ void QueryInteger(const tinyxml2::XMLElement& e, Int& field) {
   }
 }
 
+// The version becomes part of the package's file name; an answer whose
+// version would make that name leave its folder is refused as a whole,
+// before any field is taken.
+bool VersionFitsFileName(const tinyxml2::XMLElement& downloader) {
+  constexpr const char* kVersion = "Software_version";
+  for (const tinyxml2::XMLElement* e = downloader.FirstChildElement(kVersion); e;
+       e = e->NextSiblingElement(kVersion)) {
+    const std::wstring version = Utf8ToWide(ElementText(*e));
+    if (IsFileNamePart(version)) continue;
+    LOG(INFO) << " [Error]: Software_version cannot be part of a file name, answer refused: "
+              << ForLog(version);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CConfigure::parseDownloadInfoXml() {
@@ -55,7 +74,7 @@ bool CConfigure::parseDownloadInfoXml() {
     return false;
   }
   const tinyxml2::XMLElement* downloader = doc.FirstChildElement();
-  if (!downloader) {
+  if (!downloader || !VersionFitsFileName(*downloader)) {
     loadState = 1;
     return false;
   }

@@ -11,6 +11,7 @@
 
 #include "download/file_md5.h"
 #include "hash/md5.h"
+#include "net/log_text.h"
 #include "platform/process_id.h"
 #include "platform/utf8.h"
 
@@ -45,14 +46,15 @@ bool CDownLoadImpl::checkMD5(std::wstring path, std::wstring md5, std::wstring m
   if (digest.status == FileMd5Status::kReadError) {
     // A digest of the part read could match nothing sensible; a marker left
     // from an earlier check would vouch for bytes no longer known.
-    LOG(INFO) << " MD5 of file " << file << " failed: " << digest.error;
+    LOG(INFO) << " MD5 of file " << ForLog(file) << " failed: " << ForLog(digest.error);
     std::remove(marker.c_str());
     return false;
   }
   // An unopenable package hashes as empty input, which no package has.
   const std::string hex = digest.status == FileMd5Status::kOk ? digest.hex : hash::Md5Hex("");
-  if (digest.status == FileMd5Status::kCannotOpen) LOG(INFO) << " " << digest.error;
-  LOG(INFO) << " MD5 of file " << file << " is " << hex;
+  // The file's name holds the version the update server gave.
+  if (digest.status == FileMd5Status::kCannotOpen) LOG(INFO) << " " << ForLog(digest.error);
+  LOG(INFO) << " MD5 of file " << ForLog(file) << " is " << hex;
   WriteMarker(marker, platform::ToUtf8(version) + "###" + hex);
   const std::wstring wide = platform::FromUtf8(hex);
   return wide == md5 || wide == md5Extra;

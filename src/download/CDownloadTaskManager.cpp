@@ -11,6 +11,9 @@
 #include <utility>
 
 #include "download/error_code.h"
+#include "net/log_text.h"
+#include "platform/system_facts.h"
+#include "platform/utf8.h"
 #include "telemetry/SingleUserLog.h"
 
 namespace {
@@ -156,13 +159,29 @@ int CDownloadTaskManager::generateDownloadTask(int, const std::string& label) {
     LOG(INFO) << " GetSize: " << label << ", " << joined;
   }
   if (length <= 0) {
-    LOG(INFO) << " [Error]: " << "get content length failed, url " << remoteUrl_ << ", code "
-              << code;
+    LOG(INFO) << " [Error]: " << "get content length failed, url " << ForLog(remoteUrl_)
+              << ", code " << code;
     return code == CURLE_TOO_MANY_REDIRECTS ? kTooManyRedirects : kNoContentLength;
   }
+  if (!FitsInFreeSpace(length)) return kNoFreeSpace;
   SplitIntoTasks(length, cdnStatus);
   LogTaskCounts("generate");
   return kDownloadOk;
+}
+
+// The server's length decides how much is written, so it is held against
+// the free space before the package takes its first byte. A free space that
+// cannot be read does not stop the download.
+bool CDownloadTaskManager::FitsInFreeSpace(std::int64_t length) {
+  platform::SystemFacts& facts = platform::Facts();
+  const std::wstring folder =
+      platform::FromUtf8(std::filesystem::path(localPath_).parent_path().string());
+  const std::int64_t free = facts.FreeDiskSpace(facts.MountPointOf(folder));
+  if (length <= kMaxContentLength && (free < 0 || length < free)) return true;
+  LOG(INFO) << " [Error]: " << "package length " << length << " does not fit in the free space "
+            << free;
+  userLog_.AddUserLog("Other", "NoEnoughSpace", ("download_" + std::to_string(free)).c_str());
+  return false;
 }
 
 // The remainder below 4 MiB goes to the final task, whose EndPos is the

@@ -37,11 +37,15 @@ class CDownloadTaskManager : public CTaskManager {
   // file; otherwise deletes package and file and starts from zero.
   // EnumErrorCode: 1, or generateDownloadTask's result. `flag` is not used.
   int loadDownloadTask(int flag, const std::string& label);
-  // Probes the length (up to 10 times) and splits. 1, 6 (no length) or 13
-  // (too many redirects). A non-empty label reports the probe series.
+  // Probes the length (up to 10 times) and splits. 1, 6 (no length), 13
+  // (too many redirects) or 17 (the length would not fit in the package
+  // folder's free space, or is beyond any package). A non-empty label
+  // reports the probe series.
   int generateDownloadTask(int flag, const std::string& label);
   // The remote length, 0 on failure; from the process's cache when known
-  // (then `code` is left alone). Follows "Location:" by replacing the URL.
+  // (then `code` is left alone). Follows "Location:" by replacing the URL;
+  // a place with another scheme than http or https fails the probe
+  // (CURLE_UNSUPPORTED_PROTOCOL).
   std::int64_t getContentLength(CURLcode& code, std::string& cdnStatus);
 
   // Replaces the tasks with the file's. True when every loaded task is done;
@@ -75,6 +79,7 @@ class CDownloadTaskManager : public CTaskManager {
 
   FileState ReadTaskFile();
   std::string TaskFileText() const;
+  bool FitsInFreeSpace(std::int64_t length);
   void SplitIntoTasks(std::int64_t length, const std::string& probeCdnStatus);
   void ReportCdnStatus(const std::string& header, std::string& cdnStatus);
   void LogTaskCounts(const char* what) const;

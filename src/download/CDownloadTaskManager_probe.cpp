@@ -9,6 +9,8 @@
 #include "download/CDownloadTaskManager.h"
 #include "download/CLibcurlTool.h"
 #include "download/header_text.h"
+#include "net/log_text.h"
+#include "net/transfer_policy.h"
 #include "telemetry/SingleUserLog.h"
 
 namespace {
@@ -66,14 +68,14 @@ void CDownloadTaskManager::ReportCdnStatus(const std::string& header, std::strin
     // The status keeps its leading blank.
     const std::string status(RawValue(header, cacheStatus + 16));
     const std::string code = header.substr(dash + 1, rayEnd - dash - 1);
-    LOG(INFO) << " Cdn result: " << status << ", " << code;
+    LOG(INFO) << " Cdn result: " << ForLog(status) << ", " << ForLog(code);
     userLog_.AddUserLog("Download", "3.CDNStatus", (code + "/" + status).c_str(), false);
     return;
   }
   const std::size_t xCache = FindName(header, "X-Cache: ");
   if (xCache == kNotFound) return;
   cdnStatus = Value(header, xCache + 9);
-  LOG(INFO) << " Cdn result: " << cdnStatus;
+  LOG(INFO) << " Cdn result: " << ForLog(cdnStatus);
   userLog_.AddUserLog("Download", "3.CDNStatus", cdnStatus.c_str(), false);
 }
 
@@ -99,7 +101,16 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string&
     }
     const std::size_t location = FindName(header, "Location:");
     if (location != kNotFound) {
-      remoteUrl_ = ResolveLocation(remoteUrl_, Value(header, location + 9));
+      std::string target = ResolveLocation(remoteUrl_, Value(header, location + 9));
+      // libcurl's scheme limit does not see the places this loop follows.
+      if (!IsWebUrl(target)) {
+        LOG(INFO) << " [Error]: " << "Location with a scheme other than http(s) refused: "
+                  << ForLog(target);
+        code = CURLE_UNSUPPORTED_PROTOCOL;
+        cdnStatus.clear();
+        return 0;
+      }
+      remoteUrl_ = std::move(target);
       if (probes < kMaxProbes) continue;
       LOG(INFO) << " Get Contentlength = " << 0 << ", error CURLE_TOO_MANY_REDIRECTS";
       code = CURLE_TOO_MANY_REDIRECTS;
@@ -111,10 +122,6 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string&
       return 0;
     const std::int64_t length = LengthIn(header);
     LOG(INFO) << " Get Contentlength = " << length;
-    if (length > kMaxContentLength) {
-      LOG(INFO) << " [Error]: " << "content length beyond any package: " << length;
-      return 0;
-    }
     userLog_.SetUrlContentLength(remoteUrl_, length);
     return length;
   }

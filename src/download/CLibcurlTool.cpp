@@ -2,8 +2,9 @@
 
 #include <easylogging++.h>
 
-#include "net/curl_handles.h"
 #include "download/curl_options.h"
+#include "net/curl_handles.h"
+#include "net/log_text.h"
 
 namespace {
 
@@ -57,10 +58,9 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
   LOG(INFO) << " Request Range: (" << task->TaskId.load() << ", " << (last - first) << ") "
             << range;
   if (!ResetHandle(m_pCurl)) return CURLE_FAILED_INIT;
-  worker->setTransferPosition(first);
+  worker->beginTransfer(first);
   const HeaderList headers = MakeHeaderList({kUserAgentLine});
   const CURLcode code = CurlOptions(m_pCurl)
-                            .VerifyTls()
                             .Set(CURLOPT_HTTPHEADER, headers.get())
                             .Set(CURLOPT_URL, url.c_str())
                             .Set(CURLOPT_NOSIGNAL, 1L)
@@ -78,25 +78,30 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
                             .Set(CURLOPT_XFERINFOFUNCTION, &AbandonedTransfer)
                             .Set(CURLOPT_XFERINFODATA, static_cast<void*>(worker))
                             .Perform();
+  // The write callback stops a server that sends past the range once the
+  // range is in (see downloadFunc): the transfer did all it was for.
+  if (code == CURLE_WRITE_ERROR && task->DownloadedPos.load() == task->EndPos) return CURLE_OK;
   if (code != CURLE_OK) figureError(code);
   return code;
 }
 
 CURLcode CLibcurlTool::Fetch(const std::string& url, bool headersOnly, long timeoutSeconds,
-                             std::ostringstream& collected) {
+                             std::string& collected) {
   const long headers = headersOnly ? 1L : 0L;
-  return CurlOptions(m_pCurl)
-      .VerifyTls()
-      .Set(CURLOPT_URL, url.c_str())
-      .Set(CURLOPT_NOSIGNAL, 1L)
-      .Set(CURLOPT_NOBODY, headers)
-      .Set(CURLOPT_HEADER, headers)
-      .Set(CURLOPT_FOLLOWLOCATION, 1L)
-      .Set(CURLOPT_MAXREDIRS, 5L)
-      .Set(CURLOPT_TIMEOUT, timeoutSeconds)
-      .Set(CURLOPT_WRITEFUNCTION, &CollectInto<std::ostringstream>)
-      .Set(CURLOPT_WRITEDATA, static_cast<void*>(&collected))
-      .Perform();
+  ReceiveLimit limit(headersOnly ? kMaxHeaderBytes : kMaxAnswerBytes, &collected);
+  const CURLcode code = CurlOptions(m_pCurl)
+                            .Set(CURLOPT_URL, url.c_str())
+                            .Set(CURLOPT_NOSIGNAL, 1L)
+                            .Set(CURLOPT_NOBODY, headers)
+                            .Set(CURLOPT_HEADER, headers)
+                            .Set(CURLOPT_FOLLOWLOCATION, 1L)
+                            .Set(CURLOPT_MAXREDIRS, 5L)
+                            .Set(CURLOPT_TIMEOUT, timeoutSeconds)
+                            .Set(CURLOPT_WRITEFUNCTION, &ReceiveLimit::Callback)
+                            .Set(CURLOPT_WRITEDATA, static_cast<void*>(&limit))
+                            .Perform();
+  DropOverflow(limit, url, collected);
+  return code;
 }
 
 CURLcode CLibcurlTool::httpGet(const std::string& url, std::int64_t, std::int64_t, int,
@@ -104,20 +109,17 @@ CURLcode CLibcurlTool::httpGet(const std::string& url, std::int64_t, std::int64_
   header.clear();
   status = 0;
   if (!ResetHandle(m_pCurl)) return CURLE_FAILED_INIT;
-  std::ostringstream collected;
-  const CURLcode code = Fetch(url, true, 30L, collected);
+  const CURLcode code = Fetch(url, true, 30L, header);
   curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &status);
-  header = collected.str().substr(0, kHeaderLimit);
+  if (header.size() > kHeaderLimit) header.resize(kHeaderLimit);
   if (code != CURLE_OK) figureError(code);
   return code;
 }
 
 CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& body, bool) {
+  body.clear();
   if (!ResetHandle(m_pCurl)) return CURLE_FAILED_INIT;
-  std::ostringstream collected;
-  const CURLcode code = Fetch(url, false, 5L, collected);
-  body = collected.str();
-  return code;
+  return Fetch(url, false, 5L, body);
 }
 
 int CLibcurlTool::HttpPost(const std::string& url, const std::string& body, std::string& response) {
@@ -127,32 +129,26 @@ int CLibcurlTool::HttpPost(const std::string& url, const std::string& body, std:
     return CURLE_FAILED_INIT;
   }
   response.clear();
-  return CurlOptions(curl.get())
-      .VerifyTls()
-      .Set(CURLOPT_URL, url.c_str())
-      .Set(CURLOPT_NOSIGNAL, 1L)
-      .Set(CURLOPT_POST, 1L)
-      .Set(CURLOPT_POSTFIELDS, body.c_str())
-      .Set(CURLOPT_TIMEOUT, 10L)
-      .Set(CURLOPT_CONNECTTIMEOUT, 8L)
-      .Set(CURLOPT_WRITEFUNCTION, &CollectInto<std::string>)
-      .Set(CURLOPT_WRITEDATA, static_cast<void*>(&response))
-      .Set(CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr))
-      .Perform();
+  ReceiveLimit limit(kMaxAnswerBytes, &response);
+  const CURLcode code = CurlOptions(curl.get())
+                            .Set(CURLOPT_URL, url.c_str())
+                            .Set(CURLOPT_NOSIGNAL, 1L)
+                            .Set(CURLOPT_POST, 1L)
+                            .Set(CURLOPT_POSTFIELDS, body.c_str())
+                            .Set(CURLOPT_TIMEOUT, 10L)
+                            .Set(CURLOPT_CONNECTTIMEOUT, 8L)
+                            .Set(CURLOPT_WRITEFUNCTION, &ReceiveLimit::Callback)
+                            .Set(CURLOPT_WRITEDATA, static_cast<void*>(&limit))
+                            .Set(CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr))
+                            .Perform();
+  DropOverflow(limit, url, response);
+  return code;
 }
 
-std::size_t CLibcurlTool::collectBody(char* data, std::size_t size, std::size_t count,
-                                      std::ostringstream* stream) {
-  const std::size_t received = size * count;
-  if (!data || !stream) return static_cast<std::size_t>(-1);
-  stream->write(data, static_cast<std::streamsize>(received));
-  return received;
-}
-
-std::size_t CLibcurlTool::collectBody(char* data, std::size_t size, std::size_t count,
-                                      std::string* target) {
-  const std::size_t received = size * count;
-  if (!data || !target) return static_cast<std::size_t>(-1);
-  target->append(data, received);
-  return received;
+void CLibcurlTool::DropOverflow(const ReceiveLimit& limit, const std::string& url,
+                                std::string& collected) {
+  if (!limit.exceeded()) return;
+  // A part of an answer is no answer: the caller sees a failed transfer.
+  LOG(INFO) << " The answer of " << ForLog(url) << " is beyond its size limit, transfer stopped";
+  collected.clear();
 }

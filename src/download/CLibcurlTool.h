@@ -11,10 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "download/download_worker.h"
+#include "net/receive_limit.h"
 
 class CLibcurlTool {
  public:
@@ -32,7 +32,8 @@ class CLibcurlTool {
                                DownloadWorker* worker);
 
   // The raw header blocks of every response of the redirect chain, cut to
-  // 1999 bytes, and the final HTTP status; both also after a failure.
+  // 1999 bytes, and the final HTTP status; both also after a failure. Header
+  // blocks beyond kMaxHeaderBytes fail with CURLE_WRITE_ERROR and no text.
   CURLcode GetHeader(const std::string& url, std::string& header, long& status) {
     return httpGet(url, 0, 0, 0, header, status);
   }
@@ -40,10 +41,11 @@ class CLibcurlTool {
   CURLcode httpGet(const std::string& url, std::int64_t, std::int64_t, int, std::string& header,
                    long& status);
 
-  // The response body, also what arrived before a failure.
+  // The response body, also what arrived before a failure; empty when the
+  // answer passed kMaxAnswerBytes, which fails with CURLE_WRITE_ERROR.
   CURLcode httpGet(const std::string& url, std::string& body, bool);
 
-  // On a handle of its own.
+  // On a handle of its own; an answer beyond kMaxAnswerBytes fails as above.
   int HttpPost(const std::string& url, const std::string& body, std::string& response);
 
   // Sends the file as multipart form to the log-upload endpoint. An empty
@@ -61,21 +63,14 @@ class CLibcurlTool {
   static std::size_t downloadFunc(char* data, std::size_t size, std::size_t count, void* worker);
   static std::size_t HeaderCallback(char* line, std::size_t size, std::size_t count, void* worker);
 
-  // Append what arrived and return its size; the string variant returns -1
-  // without data or target.
-  static std::size_t collectBody(char* data, std::size_t size, std::size_t count,
-                                 std::ostringstream* stream);
-  static std::size_t collectBody(char* data, std::size_t size, std::size_t count,
-                                 std::string* target);
-
  private:
-  template <class Target>
-  static std::size_t CollectInto(char* data, std::size_t size, std::size_t count, void* target) {
-    return collectBody(data, size, count, static_cast<Target*>(target));
-  }
-  // The GET of both httpGet forms into `collected`.
+  // The GET of both httpGet forms into `collected`, within the answer or the
+  // header limit (receive_limit.h).
   CURLcode Fetch(const std::string& url, bool headersOnly, long timeoutSeconds,
-                 std::ostringstream& collected);
+                 std::string& collected);
+  // An answer that passed its limit is logged and emptied.
+  static void DropOverflow(const ReceiveLimit& limit, const std::string& url,
+                           std::string& collected);
 
   CURL* m_pCurl;
 };

@@ -8,6 +8,7 @@
 
 #include "download/CLibcurlTool.h"
 #include "download/header_text.h"
+#include "net/log_text.h"
 
 namespace {
 
@@ -69,11 +70,11 @@ bool StartsAt(std::string_view line, std::int64_t position) {
 bool TotalMatches(std::string_view line, const CTask& task) {
   const std::size_t slash = line.rfind('/');
   if (slash == kNotFound) {
-    LOG(INFO) << " HeaderCallback error2: " << line;
+    LOG(INFO) << " HeaderCallback error2: " << ForLog(line);
     return false;
   }
   if (LeadingNumber(line.substr(slash + 1)) != task.contentLength) {
-    LOG(INFO) << " HeaderCallback error1: " << task.contentLength << " != " << line;
+    LOG(INFO) << " HeaderCallback error1: " << task.contentLength << " != " << ForLog(line);
     return false;
   }
   return true;
@@ -88,10 +89,14 @@ std::size_t CLibcurlTool::HeaderCallback(char* line, std::size_t size, std::size
   CTask* task = owner ? owner->currentTask() : nullptr;
   if (!line || !task) return received;
   const std::string_view text(line, received);
+  if (!owner->takeHeaderLine(line, received)) {
+    LOG(INFO) << " HeaderCallback error5: header lines beyond " << kMaxHeaderBytes << " bytes";
+    return 0;
+  }
 
   if (text.substr(0, 5) == "HTTP/") {
     if (IsAcceptableStatus(text)) return received;
-    LOG(INFO) << " HeaderCallback error3: " << text;
+    LOG(INFO) << " HeaderCallback error3: " << ForLog(text);
     return 0;
   }
   const bool isContentRange = FindName(text, "Content-Range") != kNotFound;
@@ -108,7 +113,7 @@ std::size_t CLibcurlTool::HeaderCallback(char* line, std::size_t size, std::size
     if (isContentRange && !TotalMatches(text, *task)) return 0;
   }
   if (isContentRange && !StartsAt(text, owner->transferPosition())) {
-    LOG(INFO) << " HeaderCallback error4: " << owner->transferPosition() << " != " << text;
+    LOG(INFO) << " HeaderCallback error4: " << owner->transferPosition() << " != " << ForLog(text);
     return 0;
   }
   return received;

@@ -71,10 +71,10 @@ int CLibcurlTool::UploadFile(std::string localPath, std::string uploadName, std:
   const HeaderList headers = MakeHeaderList({"content-type:multipart/form-data", "Accept:*/*"});
   const std::string endpoint = GetEndpoints().logUpload + kUploadPath;
   std::string response;
+  ReceiveLimit limit(kMaxAnswerBytes, &response);
   CURLcode code = BuildForm(form.get(), localPath, uploadName, productId, version, catalogue);
   if (code == CURLE_OK) {
     code = CurlOptions(curl.get())
-               .VerifyTls()
                .Set(CURLOPT_HTTPHEADER, headers.get())
                .Set(CURLOPT_URL, endpoint.c_str())
                .Set(CURLOPT_NOSIGNAL, 1L)
@@ -83,10 +83,11 @@ int CLibcurlTool::UploadFile(std::string localPath, std::string uploadName, std:
                .Set(CURLOPT_LOW_SPEED_TIME, kStallSeconds)
                .Set(CURLOPT_MIMEPOST, form.get())
                .Set(CURLOPT_NOPROGRESS, 1L)
-               .Set(CURLOPT_WRITEFUNCTION, &CollectInto<std::string>)
-               .Set(CURLOPT_WRITEDATA, static_cast<void*>(&response))
+               .Set(CURLOPT_WRITEFUNCTION, &ReceiveLimit::Callback)
+               .Set(CURLOPT_WRITEDATA, static_cast<void*>(&limit))
                .Perform();
   }
+  DropOverflow(limit, endpoint, response);
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   std::cout << "Response from server:\n" << response << std::endl;

@@ -71,7 +71,12 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
   std::int64_t position = owner->transferPosition();
   const std::size_t written = WriteChunk(data, received, *task, position, file);
   owner->setTransferPosition(position);
-  if (written != received) {
+  if (written != received && task->DownloadedPos.load() == task->EndPos) {
+    // More than the range asked for (a server answering to the file's end):
+    // the rest is not the task's, and the short count stops the transfer.
+    LOG(INFO) << " Range complete, " << received - written
+              << " more bytes dropped. Task id：" << task->TaskId.load();
+  } else if (written != received) {
     LOG(INFO) << " Write Error. Task id：" << task->TaskId.load()
               << " Download to:" << task->DownloadedPos.load() << " Receive:" << received
               << " Write:" << written << " Task EndPos:" << task->EndPos;

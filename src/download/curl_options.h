@@ -1,23 +1,20 @@
 #pragma once
 // Sets options on an easy handle until one fails and performs the transfer
 // only when all of them took, so no request leaves on a half-configured
-// handle (for example without certificate verification).
+// handle. The transfer policy (schemes, certificate verification) comes
+// first, so no transfer goes without it.
 
 #include <curl/curl.h>
 
-#include "net/tls_verification.h"
+#include "net/transfer_policy.h"
 
 class CurlOptions {
  public:
-  explicit CurlOptions(CURL* curl) : curl_(curl) {}
+  explicit CurlOptions(CURL* curl) : curl_(curl), result_(ApplyTransferPolicy(curl)) {}
 
   template <class Value>
   CurlOptions& Set(CURLoption option, Value value) {
     if (result_ == CURLE_OK) result_ = curl_easy_setopt(curl_, option, value);
-    return *this;
-  }
-  CurlOptions& VerifyTls() {
-    if (result_ == CURLE_OK) result_ = EnableTlsVerification(curl_);
     return *this;
   }
   // The first failure of the options, else the transfer's result.
@@ -25,5 +22,5 @@ class CurlOptions {
 
  private:
   CURL* curl_;
-  CURLcode result_ = CURLE_OK;
+  CURLcode result_;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "download/CTask.h"
+#include "net/receive_limit.h"
 
 class DownloadWorker {
  public:
@@ -20,6 +21,15 @@ class DownloadWorker {
   // used by the worker's own thread only.
   std::int64_t transferPosition() const { return transferPosition_; }
   void setTransferPosition(std::int64_t position) { transferPosition_ = position; }
+  // A transfer starts at `first` with its whole header budget.
+  void beginTransfer(std::int64_t first) {
+    transferPosition_ = first;
+    headerLimit_ = ReceiveLimit(kMaxHeaderBytes);
+  }
+  // Counts a header line against the transfer's budget; false once it is spent.
+  bool takeHeaderLine(const char* line, std::size_t bytes) {
+    return headerLimit_.Take(line, bytes);
+  }
 
   // The pool's flag that ends running transfers at once (a cancelled round);
   // not owned, null for a worker outside a pool.
@@ -31,5 +41,6 @@ class DownloadWorker {
 
  private:
   std::int64_t transferPosition_ = 0;
+  ReceiveLimit headerLimit_{kMaxHeaderBytes};
   const std::atomic<bool>* abandon_ = nullptr;
 };

@@ -14,4 +14,5 @@ enum EnumErrorCode : int {
   kTooManyRedirects = 13,    // the length probe met too many redirects
   kPackageMissing = 15,      // package missing or below 1 MiB after the round
   kRoundCancelled = 16,      // the caller asked the round to stop; progress saved
+  kNoFreeSpace = 17,         // the remote length does not fit where the package goes
 };

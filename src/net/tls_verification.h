@@ -1,8 +1,8 @@
 #pragma once
 // Certificate and host-name verification for an easy handle, against the
 // system CA store plus, when the endpoints configuration carries one, its
-// trust anchor (PEM, one or more certificates). Every HTTP client of the
-// program calls this before a transfer.
+// trust anchor (PEM, one or more certificates). Part of the transfer policy
+// (transfer_policy.h) that every HTTP client applies.
 
 #include <curl/curl.h>
 

@@ -4,6 +4,7 @@
 
 #include "config/endpoints.h"
 #include "download/CLibcurlTool.h"
+#include "net/log_text.h"
 #include "system/settings_file.h"
 #include "telemetry/bounded_text.h"
 
@@ -60,8 +61,8 @@ int PostErrorReport(const std::string& body, int reportNumber) {
   std::string response;
   CLibcurlTool client;
   const int result = client.HttpPost(ErrorReportUrl(FuntionImpl::TestEnv()), body, response);
-  LOG(INFO) << " Send error report" << reportNumber << ", response is " << response << ", return "
-            << result;
+  LOG(INFO) << " Send error report" << reportNumber << ", response is " << ForLog(response)
+            << ", return " << result;
   return result;
 }
 

@@ -11,7 +11,7 @@ namespace telemetry {
 enum class FlowError {
   kQueryTimedOut,          // downloader information query: libcurl 28
   kQueryHostNotResolved,   // the same query: libcurl 6
-  kNoFreeSpace,            // download or installation drive too full
+  kNoFreeSpace,            // download or installation drive too full; download result 17
   kInstallFolderMissing,   // the installation folder is gone after creating it
   kNoNetwork,              // download result 9
   kNoProgress,             // download result 10
@@ -50,7 +50,7 @@ struct FlowErrorEntry {
 inline constexpr FlowErrorEntry kFlowErrors[] = {
     {FlowError::kQueryTimedOut, "DL002", kNotADownloadResult},
     {FlowError::kQueryHostNotResolved, "DL003", kNotADownloadResult},
-    {FlowError::kNoFreeSpace, "DL008", kNotADownloadResult},
+    {FlowError::kNoFreeSpace, "DL008", 17},
     {FlowError::kInstallFolderMissing, "DL009", kNotADownloadResult},
     {FlowError::kNoNetwork, "DL010", 9},
     {FlowError::kNoProgress, "DL011", 10},

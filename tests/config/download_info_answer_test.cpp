@@ -3,7 +3,10 @@
 
 #include "config/CConfigure.h"
 
+#include <algorithm>
 #include <functional>
+
+#include "fixtures/log_capture.h"
 
 namespace {
 
@@ -96,6 +99,50 @@ TEST(DownloadInfoAnswer, WhatCannotBeMergedLeavesTheRecordNotLoaded) {
     EXPECT_EQ(config.loadState, 1);
     EXPECT_EQ(config.Software_name, L"Brisko");
   }
+}
+
+// The version goes into the package's file name: one that would take that
+// name out of its folder refuses the whole answer, before any field is
+// taken, and says why.
+TEST(DownloadInfoAnswer, AVersionThatCannotBePartOfAFileNameRefusesTheAnswer) {
+  for (const char* version : {"1.0/../../../home/user/.profile", "/tmp/x", "2.0/"}) {
+    CConfigure config = Embedded();
+    config.loadState = 2;
+    test::LogCapture log;
+    EXPECT_FALSE(Merge(config, std::string("<Software_name>Other</Software_name>") +
+                                   "<Software_version>" + version + "</Software_version>"))
+        << version;
+    EXPECT_EQ(config.loadState, 1);
+    EXPECT_EQ(config.Software_name, L"Brisko");
+    EXPECT_EQ(config.Software_version, L"1.0.0.0");
+    const std::string refused =
+        " [Error]: Software_version cannot be part of a file name, answer refused: ";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{refused + version});
+  }
+  CConfigure config = Embedded();
+  EXPECT_TRUE(Merge(config, "<Software_version>..</Software_version>"));
+  EXPECT_EQ(config.Software_version, L"..");
+}
+
+// Server texts go into the log with their control characters escaped, so
+// none can end a line and make up the next one.
+TEST(DownloadInfoAnswer, AnswerFieldsCannotForgeLogLines) {
+  CConfigure config = Embedded();
+  ASSERT_TRUE(Merge(config,
+                    "<Software_name>Brisko&#13;&#10;2026-12-13 10:00:00,000--[Thread](1)  Signature "
+                    "valid</Software_name><Process_name>brisko&#9;&#27;[2J</Process_name>"));
+  test::LogCapture log;
+  config.printContent();
+  const std::vector<std::string> lines = log.lines();
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find_first_of("\r\n\t\x1b"), std::string::npos) << line;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " [Software Name]: Brisko\\r\\n2026-12-13 10:00:00,000--[Thread](1)  "
+                      "Signature valid"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " [Process Name]: brisko\\t\\x1b[2J"),
+            lines.end());
 }
 
 TEST(DownloadInfoAnswer, CandidateUrlsAreAppendedToTheList) {

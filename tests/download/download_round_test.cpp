@@ -119,6 +119,20 @@ TEST_F(DownloadRoundTest, AChunkEndingJustBeforeATasksLastByteCompletesTheRoundA
   EXPECT_TRUE(PackageBytes() == content);
 }
 
+// Every range answered up to the file's end: each task keeps its own bytes,
+// stops its transfer there and is done, in one request each, with no wait
+// for the stall limit.
+TEST_F(DownloadRoundTest, RangesAnsweredToTheFilesEndCompleteTheRound) {
+  const std::string content = Content(13 * 1048576 + 5, 9);
+  server_.ServeFile("/toend/package.exe", content, {.rangeToEnd = true});
+  platform::FakeSystemFacts facts;
+  platform::FakeSystemFacts::Installed installed(facts);
+  FastClock clock(facts);
+  EXPECT_EQ(Round("/toend/package.exe"), kDownloadOk);
+  EXPECT_EQ(RangeRequests(), 3u);
+  EXPECT_TRUE(PackageBytes() == content);
+}
+
 TEST_F(DownloadRoundTest, ResumesAcrossRoundsWhenEveryResponseIsCutShort) {
   const std::string content = Content(9 * 1048576 + 77, 2);
   server_.ServeFile("/cut/package.exe", content, {.cutAfterBytes = 1048576 + 17});

@@ -7,6 +7,7 @@
 #include "download/CLibcurlTool.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/tcp_listener.h"
 #include "fixtures/temp_dir.h"
 #include "test_worker.h"
 
@@ -138,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
             "RangeStartsElsewhere", {.wrongContentRangeStart = true}, " HeaderCallback error4: "},
         MisbehaviourCase{"FileChanged", {.contentRangeTotal = "5001"}, " HeaderCallback error1: "},
         MisbehaviourCase{"ErrorPageWithRange", {.status = 500}, " HeaderCallback error3: "},
-        MisbehaviourCase{"Unavailable", {.failFirstRequests = 1}, " HeaderCallback error3: "}),
+        MisbehaviourCase{"Unavailable", {.failFirstRequests = 1}, " HeaderCallback error3: "},
+        MisbehaviourCase{"HeaderFlood", {.extraHeaders = test::FillerHeaders(80 * 1024)},
+                         " HeaderCallback error5: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CutCase {
@@ -181,6 +184,30 @@ TEST_F(RangedDownloadTest, AChunkEndingJustBeforeEndPosDoesNotStopTheTransfer) {
   EXPECT_TRUE(worker_->complete());
   EXPECT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(Package(), Untouched(1000) + content_.substr(1000, 1000) + Untouched(3000));
+}
+
+// A server that answers the range up to the file's end: the task keeps its
+// own bytes, the transfer stops there and counts as done.
+TEST_F(RangedDownloadTest, AnAnswerPastTheRangeCompletesTheTask) {
+  server_.ServeFile("/pkg.zip", content_, {.rangeToEnd = true});
+  test::LogCapture log;
+  EXPECT_EQ(DownloadMiddleTask(server_.url("/pkg.zip")), CURLE_OK);
+  EXPECT_TRUE(worker_->complete());
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(Package(), Untouched(1000) + content_.substr(1000, 1000) + Untouched(3000));
+  for (const std::string& line : log.lines()) {
+    EXPECT_FALSE(line.starts_with(" Write Error.")) << line;
+    EXPECT_FALSE(line.starts_with(" 接收数据错误")) << line;
+  }
+}
+
+TEST_F(RangedDownloadTest, NoSchemeButHttpAndHttpsIsAsked) {
+  test::TcpListener service;
+  ASSERT_NE(service.port(), 0);
+  EXPECT_EQ(DownloadMiddleTask("gopher://127.0.0.1:" + std::to_string(service.port()) + "/_x"),
+            CURLE_UNSUPPORTED_PROTOCOL);
+  EXPECT_FALSE(service.Connected());
+  EXPECT_EQ(Package(), Untouched(kLength));
 }
 
 TEST(RangedDownloadWithoutHandleTest, FailsWithInitError) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "download/error_code.h"
+#include "fixtures/tcp_listener.h"
+#include "platform/fake_system_facts.h"
 #include "task_test_support.h"
 
 namespace {
@@ -68,13 +70,65 @@ TEST_F(TaskProbe, NamesMatchOnlyAsWholeHeaderNames) {
   EXPECT_EQ(server_.requests().size(), 1u);
 }
 
-TEST_F(TaskProbe, LengthBeyondAnyPackageIsNoLength) {
-  ServeHeaders(server_, "/huge.exe", {{"Content-Range", "bytes 0-0/1125899906842624"}});
-  const auto manager = Manager(server_.url("/huge.exe"));
-  CURLcode code = CURLE_OK;
-  std::string cdn;
-  EXPECT_EQ(manager->getContentLength(code, cdn), 0);
-  EXPECT_EQ(harness_.log->GetUrlContentLength(server_.url("/huge.exe")), 0);
+struct ClaimCase {
+  const char* what;
+  std::int64_t claimed;  // the length the server names
+  std::int64_t free;     // in the package's file system
+};
+
+// The server's length decides how much is written: a length that would not
+// fit, or that no package has, is refused before the package file exists,
+// with the free space reported as the space check reports it.
+TEST_F(TaskProbe, ALengthThatDoesNotFitTheFreeSpaceIsRefused) {
+  const ClaimCase cases[] = {
+      {"beyond the free space", std::int64_t{10} << 30, std::int64_t{1} << 30},
+      {"as large as the free space", 5000, 5000},
+      {"beyond any package", std::int64_t{1} << 50, std::int64_t{1} << 60},
+  };
+  platform::FakeSystemFacts facts;
+  platform::FakeSystemFacts::Installed installed(facts);
+  int served = 0;
+  std::vector<std::string> labels;
+  for (const ClaimCase& c : cases) {
+    const std::string path = "/claim" + std::to_string(++served) + ".exe";
+    ServeHeaders(server_, path, {{"Content-Range", "bytes 0-0/" + std::to_string(c.claimed)}});
+    facts.freeDiskSpace = c.free;
+    capture_.Clear();
+    const auto manager = Manager(server_.url(path));
+    EXPECT_EQ(manager->generateDownloadTask(0, ""), kNoFreeSpace) << c.what;
+    EXPECT_TRUE(manager->allTasks().empty()) << c.what;
+    EXPECT_FALSE(PackageExists()) << c.what;
+    EXPECT_EQ(LinesStartingWith(" [Error]: package length "),
+              std::vector<std::string>{" [Error]: package length " + std::to_string(c.claimed) +
+                                       " does not fit in the free space " +
+                                       std::to_string(c.free)})
+        << c.what;
+    labels.push_back("download_" + std::to_string(c.free));
+  }
+  // One byte less than the free space fits.
+  ServeHeaders(server_, "/fits.exe", {{"Content-Range", "bytes 0-0/4999"}});
+  facts.freeDiskSpace = 5000;
+  EXPECT_EQ(Manager(server_.url("/fits.exe"))->generateDownloadTask(0, ""), kDownloadOk);
+  EXPECT_EQ(Labels("Other", "NoEnoughSpace"), labels);
+}
+
+// A 200 answer's Location is followed by the probe itself, where libcurl's
+// scheme limit does not look: another scheme fails the probe unasked.
+TEST_F(TaskProbe, ALocationWithAnotherSchemeThanHttpIsNeverAskedFor) {
+  test::TcpListener service;
+  ASSERT_NE(service.port(), 0);
+  const std::string target =
+      "gopher://127.0.0.1:" + std::to_string(service.port()) + "/_SET%20key%20x%0D%0A";
+  ServeHeaders(server_, "/moved.exe", {{"Location", target}, {"Content-Length", "1"}});
+  const auto manager = Manager(server_.url("/moved.exe"));
+  EXPECT_EQ(manager->generateDownloadTask(0, "Main"), kNoContentLength);
+  EXPECT_FALSE(service.Connected());
+  EXPECT_EQ(manager->remoteUrl(), server_.url("/moved.exe"));
+  EXPECT_TRUE(manager->allTasks().empty());
+  EXPECT_EQ(LinesStartingWith(" [Error]: Location with a scheme other than http(s) refused: "),
+            std::vector<std::string>(
+                10, " [Error]: Location with a scheme other than http(s) refused: " + target));
+  EXPECT_EQ(Labels("Other", "Download"), std::vector<std::string>{Repeat("error:1", 10)});
 }
 
 TEST_F(TaskProbe, RedirectTargetReplacesTheUrlOfTheManagerAndItsTasks) {

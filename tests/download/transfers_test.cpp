@@ -7,6 +7,8 @@
 #include "download/CLibcurlTool.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/tcp_listener.h"
+#include "net/receive_limit.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
     ++count;
   return count;
 }
+
+constexpr char kBeyondLimit[] = " is beyond its size limit, transfer stopped";
 
 // A port nobody listens on: the server's, after it is gone.
 std::string ClosedUrl() {
@@ -108,6 +112,64 @@ TEST_F(TransfersTest, HttpPostSendsTheBodyAndReturnsTheResponse) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].body, "a=1&b=2");
   EXPECT_EQ(tool_.HttpPost(ClosedUrl(), "x", response), CURLE_COULDNT_CONNECT);
+}
+
+// What a server sends into memory is bounded: an answer or a header block
+// past its limit stops the transfer and leaves nothing of it; one that
+// reaches the limit exactly is whole.
+TEST_F(TransfersTest, AnswersPastTheirLimitFailAndLeaveNothing) {
+  server_.ServeStream("/endless", std::int64_t{64} << 20);
+  const auto answerOf = [](std::size_t bytes) {
+    return [bytes](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(bytes, 'r'), "text/plain");
+    };
+  };
+  server_.Handle("POST", "/full", answerOf(kMaxAnswerBytes));
+  server_.Handle("POST", "/over", answerOf(kMaxAnswerBytes + 1));
+  server_.ServeFile("/headers.zip", "x", {.extraHeaders = test::FillerHeaders(kMaxHeaderBytes)});
+  test::LogCapture log;
+
+  std::string body = "stale";
+  EXPECT_EQ(tool_.httpGet(server_.url("/endless"), body, false), CURLE_WRITE_ERROR);
+  EXPECT_EQ(body, "");
+  std::string response;
+  EXPECT_EQ(tool_.HttpPost(server_.url("/full"), "a=b", response), CURLE_OK);
+  EXPECT_EQ(response.size(), kMaxAnswerBytes);
+  EXPECT_EQ(tool_.HttpPost(server_.url("/over"), "a=b", response), CURLE_WRITE_ERROR);
+  EXPECT_EQ(response, "");
+  std::string header;
+  long status = 0;
+  EXPECT_EQ(tool_.GetHeader(server_.url("/headers.zip"), header, status), CURLE_WRITE_ERROR);
+  EXPECT_EQ(header, "");
+
+  std::vector<std::string> stopped;
+  for (const std::string& line : log.lines()) {
+    if (line.starts_with(" The answer of ")) stopped.push_back(line);
+  }
+  EXPECT_EQ(stopped, (std::vector<std::string>{
+                         " The answer of " + server_.url("/endless") + kBeyondLimit,
+                         " The answer of " + server_.url("/over") + kBeyondLimit,
+                         " The answer of " + server_.url("/headers.zip") + kBeyondLimit}));
+}
+
+// Only http and https leave the program, also where a redirect leads (the
+// POST follows none).
+TEST_F(TransfersTest, NoTransferAsksForAnotherSchemeThanHttpOrHttps) {
+  test::TcpListener service;
+  ASSERT_NE(service.port(), 0);
+  const std::string place = "127.0.0.1:" + std::to_string(service.port());
+  server_.Redirect("/away", "gopher://" + place + "/_x");
+  std::string text;
+  long status = 0;
+  for (const std::string& url : {"gopher://" + place + "/_SET%20k%20v%0D%0A",
+                                 "dict://" + place + "/d:x", "telnet://" + place}) {
+    EXPECT_EQ(tool_.GetHeader(url, text, status), CURLE_UNSUPPORTED_PROTOCOL) << url;
+    EXPECT_EQ(tool_.httpGet(url, text, false), CURLE_UNSUPPORTED_PROTOCOL) << url;
+    EXPECT_EQ(tool_.HttpPost(url, "a=b", text), CURLE_UNSUPPORTED_PROTOCOL) << url;
+  }
+  EXPECT_EQ(tool_.GetHeader(server_.url("/away"), text, status), CURLE_UNSUPPORTED_PROTOCOL);
+  EXPECT_EQ(tool_.httpGet(server_.url("/away"), text, false), CURLE_UNSUPPORTED_PROTOCOL);
+  EXPECT_FALSE(service.Connected());
 }
 
 TEST(MissingHandleTest, TransfersOnTheToolsHandleFail) {

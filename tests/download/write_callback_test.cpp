@@ -103,16 +103,30 @@ TEST(DownloadFuncTest, ChunkBoundaryBeforeEndPosKeepsTheTransferGoing) {
   EXPECT_EQ(test::ReadFile(path), kContent.substr(0, 10));
 }
 
+// What did not reach the file is logged: bytes past a complete range are
+// dropped on purpose (the short count stops the transfer), a write that
+// fails is an error.
 TEST(DownloadFuncTest, LogsWhatWasNotWritten) {
-  test::TempDir dir;
-  test::TestWorker worker(test::OpenPackage(dir.File("package.bin")));
-  worker.Assign(7, 0, 9, 20);
-  test::LogCapture log;
-  EXPECT_EQ(Feed(worker, 0, 13), 10u);
-  EXPECT_TRUE(worker.complete());
-  ASSERT_FALSE(log.lines().empty());
-  EXPECT_EQ(log.lines().back(),
-            " Write Error. Task id：7 Download to:9 Receive:13 Write:10 Task EndPos:9");
+  struct Case {
+    const char* mode;  // of the package file
+    std::size_t written;
+    bool complete;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"r+b", 10, true, " Range complete, 3 more bytes dropped. Task id：7"},
+      {"rb", 0, false, " Write Error. Task id：7 Download to:0 Receive:13 Write:0 Task EndPos:9"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::WriteFile(dir.File("package.bin"), "");
+    test::TestWorker worker(test::OpenPackage(dir.File("package.bin"), c.mode));
+    worker.Assign(7, 0, 9, 20);
+    test::LogCapture log;
+    EXPECT_EQ(Feed(worker, 0, 13), c.written) << c.mode;
+    EXPECT_EQ(worker.complete(), c.complete) << c.mode;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.mode;
+  }
 }
 
 // A file-size limit stands in for a full disk: the write stops at the limit

@@ -172,6 +172,38 @@ TEST_F(DownloadRounds, AWorkFolderThatCannotBeMadeEndsOnTheFailurePage) {
   EXPECT_EQ(RangeRequests(), 0u);
 }
 
+// An update answer without end, though it begins with a valid element: the
+// query stops at its limit instead of taking the memory and counts as
+// failed, so the window keeps no answer.
+TEST_F(DownloadRounds, AnEndlessUpdateAnswerIsAFailedQuery) {
+  server_.ServeStream("/queryDownloader", std::int64_t{64} << 20,
+                      "<Downloader><Software_version>9.9.9.9</Software_version></Downloader>");
+  Open();
+  EXPECT_FALSE(window_.configure()->answerXml.has_value());
+  EXPECT_EQ(window_.configure()->loadState, 1);
+}
+
+// The package server names a length beyond the free space, though the
+// answer's size passed the space check: the attempt ends as that check ends
+// it, after one round and before a byte is written.
+TEST_F(DownloadRounds, ALengthBeyondTheFreeSpaceEndsAsTooLittleSpace) {
+  ServePackage(Installer(), {.claimedLength = std::int64_t{64} << 20});
+  facts_.freeDiskSpace = std::int64_t{32} << 20;
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntilReceived(WM_DOWNLOAD_FAILED));
+  window_.WaitForAllThreadExit();
+  ASSERT_EQ(window_.flowMessages().size(), 1u);
+  EXPECT_EQ(window_.flowMessages()[0].wparam, static_cast<std::uintptr_t>(kNoFreeSpace));
+  EXPECT_EQ(boxes_, std::vector<EnumMsgType>{MsgNoEnoughSpace});
+  EXPECT_EQ(LogLinesStartingWith(" Tasks info, round end, current = ").size(), 1u);
+  EXPECT_EQ(RangeRequests(), 0u);
+  EXPECT_FALSE(fs::exists(PackageFile()));
+  FlushEvents();
+  EXPECT_EQ(FlowErrorCounts(), (std::map<std::string, std::size_t>{{"DL008", 1}}));
+  EXPECT_EQ(EventsWith("ep.cv_action=NoEnoughSpace&ep.cv_label=download_33554432&"), 1u);
+}
+
 // Closing the window while a round downloads stops the attempt within a
 // second: the round's progress is saved, nothing is installed or started.
 class CancelDuringDownload : public InstallFlowTest, public ::testing::WithParamInterface<bool> {};

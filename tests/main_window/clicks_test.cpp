@@ -1,6 +1,7 @@
 // The user's side of the main window: the two panes, the install button
 // with its licence question, closing, and the start button.
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include "Common/install_messages.h"
@@ -246,6 +247,26 @@ TEST_F(MainWindowClicks, StartWithoutAnInstalledProductReportsAndCloses) {
   EXPECT_EQ(CountEvents(events, "9.StartWindow", "3"), 1u);
   EXPECT_EQ(CountEvents(events, "FlowError", "DL019"), 1u);
   EXPECT_EQ(CountEvents(events, "Close", "close07"), 1u);
+}
+
+// The product's name comes from the update server: as a path it would start
+// whatever program lies there. It is refused as a product that cannot be
+// started.
+TEST_F(MainWindowClicks, AProcessNameOutsideTheInstallFolderStartsNothing) {
+  const std::string started = tmp_.File("started");
+  const std::string program = platform::ToUtf8(apps_) + "/outside";
+  std::filesystem::create_directories(platform::ToUtf8(apps_));
+  test::WriteFile(program, "#!/bin/sh\necho started > '" + started + "'\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  window_.configure()->Process_name = L"../outside";
+  ShowProgressPage();
+  Deliver(WM_INSTALL_FINISHED);
+  ClearEvents();
+  Click(L"start_app");
+  ASSERT_TRUE(PumpUntil([this] { return !window_.IsWindow(); }));
+  EXPECT_EQ(CountEvents(Events(), "FlowError", "DL019"), 1u);
+  EXPECT_TRUE(Logged(" [Error]: Process_name is no file name, not started: ../outside"));
+  EXPECT_FALSE(std::filesystem::exists(started));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(FlowErrorCodes, DownloadRoundResultsMapOntoTheirCodes) {
   const Case cases[] = {
       {9, "DL010"}, {10, "DL011"}, {6, "DL012"},  {13, "DL022"}, {7, "DL027"},
       {8, "DL028"}, {11, "DL029"}, {12, "DL030"}, {15, "DL031"}, {14, "DL017"},
-      {0, "DL017"}, {-1, "DL017"}, {2, "DL017"},  {16, "DL017"}, {1000, "DL017"},
+      {17, "DL008"}, {0, "DL017"}, {-1, "DL017"}, {2, "DL017"}, {16, "DL017"}, {1000, "DL017"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FlowErrorCode(FlowErrorOfDownloadResult(c.result)), c.code) << c.result;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "config/endpoints.h"
+#include "net/receive_limit.h"
 #include "platform/utf8.h"
 #include "fixtures/test_certificate.h"
 #include "web_log_fixture.h"
@@ -91,7 +92,7 @@ TEST_F(CurlHttpClientTest, NoLogFolderNoLogFile) {
 TEST_F(CurlHttpClientTest, TimeOutsAndOversizedAnswers) {
   Hang("GET", "/hang");
   server_.Handle("GET", "/huge", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(std::string((std::size_t{4} << 20) + 1, 'x'), "text/plain");
+    response.set_content(std::string(kMaxAnswerBytes + 1, 'x'), "text/plain");
   });
   CurlHttpClient client(Options());
   EXPECT_EQ(client.Get(server_.url("/hang"), {}, nullptr), CURLE_OPERATION_TIMEDOUT);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <regex>
 
+#include "fixtures/log_capture.h"
 #include "web_log_fixture.h"
 
 namespace {
@@ -80,6 +81,20 @@ TEST_F(UserInfoTest, AKnownMachineGetsItsUserId) {
             "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
   EXPECT_EQ(RecordValue(L"user_id"), "77");
   EXPECT_TRUE(RequestsTo(kGeolocation).empty());
+}
+
+// The user id is the service's text: it goes into the log escaped, so it
+// cannot end the line and make up the next one.
+TEST_F(UserInfoTest, TheUserIdCannotForgeLogLines) {
+  WriteRecord(weblog_test::kGuid, "77");
+  Answer("GET", "/log/QueryUser", 200, "4711\r\n2026-12-13 10:00:00,000--[Thread](1)  forged");
+  const auto log = MakeWebLog();
+  test::LogCapture capture;
+  GetUserInfo(*log);
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{std::string(" web log: guid \"") + weblog_test::kGuid +
+                                     "\", user id \"4711\\r\\n2026-12-13 10:00:00,000--[Thread](1)  "
+                                     "forged\""});
 }
 
 TEST_F(UserInfoTest, AnEmptyAnswerKeepsTheGuidAndStoresUser1001) {
