@@ -129,8 +129,12 @@ int wWinMain(const std::wstring& commandLine, int* argc, char*** argv) {
 
   auto window = std::make_unique<InstallUIMainWnd>(className);
   // Installed before the window exists, so that a request arriving while it
-  // initialises still closes it in order.
-  const TerminationRequest termination([&window] { window->PostMessage(ui::WM_CLOSE); });
+  // initialises still closes it in order; a plain box (a damaged skin, the
+  // start hint) is closed too, or the process would wait for a person.
+  const TerminationRequest termination([&window] {
+    ui::ClosePlainMessage();
+    window->PostMessage(ui::WM_CLOSE);
+  });
   if (!window->Create(nullptr, L"Brisko Setup", 0, 0, 600, 400)) {
     LOG(INFO) << " The main window cannot be created";
     // Without its skin the stub has nothing to show; the person who

@@ -129,6 +129,20 @@ TEST_F(SingleInstance, BrokenSkinsNeverCrashTheStub) {
   }
 }
 
+// The session's request to end reaches a stub whose only window is the box
+// about its damaged skin: it ends in order without anyone answering, and so
+// lets go of its single-instance lock.
+TEST_F(SingleInstance, ADamagedSkinsBoxEndsOnTheSessionsRequest) {
+  const std::string garbage(4096, '\x5a');
+  auto run = sandbox_.Start(sandbox_.MakeStubWithSection(&garbage, "damaged"));
+  const test::CommandResult box =
+      test::RunCommand({"env", "DISPLAY=" + sandbox_.display(), "timeout", "20", "xdotool",
+                        "search", "--sync", "--onlyvisible", "--name", "^Setup$"});
+  ASSERT_EQ(box.exitCode, 0) << "no message box; " << box.err;
+  run->Signal(SIGTERM);
+  EXPECT_EQ(run->WaitForExit(20s), 0) << "the box kept the stub alive";
+}
+
 TEST_F(SingleInstance, SkinWithoutConfigurationRunsOnEmptyValues) {
   const fs::path skin = sandbox_.CopySkin("skin", UniqueId(0));
   fs::remove(skin / "configure" / "configure.xml");
