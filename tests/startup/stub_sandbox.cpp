@@ -1,6 +1,7 @@
 #include "startup/stub_sandbox.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "fixtures/run_command.h"
 #include "fixtures/endpoints_xml.h"
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/xvfb_server.h"
 
 namespace test {
@@ -30,7 +32,8 @@ void Run(const std::vector<std::string>& argv, const std::string& failure) {
 
 }  // namespace
 
-StubSandbox::StubSandbox(User user) : tmp_(root_.path() / "tmp"), display_(XvfbServer::Display()) {
+StubSandbox::StubSandbox(User user)
+    : tmp_(root_.path() / "tmp"), display_(XvfbServer::Display()), uid_(::geteuid()), gid_(::getegid()) {
   for (const char* dir : {"tmp", "home", "run", "config"}) fs::create_directories(root_.path() / dir);
   fs::permissions(root_.path() / "run", fs::perms::owner_all);
   if (user == User::kDesktop && ::geteuid() == 0) LendToNobody();
@@ -49,6 +52,8 @@ void StubSandbox::LendToNobody() {
       throw std::runtime_error(std::string("cannot lend ") + dir + " to nobody");
     }
   }
+  uid_ = nobody->pw_uid;
+  gid_ = nobody->pw_gid;
   runAs_ = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
             "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
 }
@@ -109,6 +114,14 @@ std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
       {"NO_AT_BRIDGE", "1"},
   });
   return std::make_unique<ChildProcess>(argv, environment, stdoutFile);
+}
+
+fs::path StubSandbox::privateTmp() const {
+  const fs::path dir = PrivateTempDirIn(tmp_, uid_);
+  if (::mkdir(dir.c_str(), 0700) == 0 && ::chown(dir.c_str(), uid_, gid_) != 0) {
+    throw std::runtime_error("cannot lend " + dir.string() + " to the stub's user");
+  }
+  return dir;
 }
 
 std::vector<fs::path> StubSandbox::LogFiles() const {
