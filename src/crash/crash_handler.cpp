@@ -26,7 +26,6 @@
 // once: no loop, no hang. A fault on another thread parks it (bounded).
 #include "crash/crash_handler.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,7 +1,6 @@
 #include "platform/named_process_mutex.h"
 
 #include <easylogging++.h>
-#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>

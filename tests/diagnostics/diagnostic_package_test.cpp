@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -67,14 +66,7 @@ class DiagnosticPackage : public ::testing::Test {
     ResetEndpoints();
   }
 
-  // The user's own folder in TMPDIR, made as the stub makes it.
-  fs::path privateTmp() const {
-    const fs::path folder = test::PrivateTempDirIn(tmp_.path(), ::geteuid());
-    fs::create_directory(folder);
-    fs::permissions(folder, fs::perms::owner_all);
-    return folder;
-  }
-  fs::path work() const { return privateTmp() / "brisko_setup"; }
+  fs::path work() const { return test::MakePrivateTempDirIn(tmp_.path()) / "brisko_setup"; }
   fs::path Work(const std::string& name, const std::string& content) const {
     fs::create_directories(work());
     const fs::path file = work() / name;

@@ -133,10 +133,7 @@ TEST_F(MainWindowChecks, WorkDirectoryIsCreatedBelowTheTemporaryFolderAndMayExis
 
   // A file in its place cannot become the folder.
   test::TempDir blocked;
-  const fs::path blockedOwn = test::PrivateTempDirIn(blocked.path(), ::geteuid());
-  fs::create_directory(blockedOwn);
-  fs::permissions(blockedOwn, fs::perms::owner_all);
-  test::WriteFile(blockedOwn / "brisko_setup", "x");
+  test::WriteFile(test::MakePrivateTempDirIn(blocked.path()) / "brisko_setup", "x");
   test::ScopedEnv blockedTmp("TMPDIR", blocked.str());
   std::wstring directory;
   EXPECT_FALSE(window_.MakeWorkDirectory(directory));
