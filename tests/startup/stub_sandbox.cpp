@@ -1,7 +1,6 @@
 #include "startup/stub_sandbox.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -116,13 +115,7 @@ std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
   return std::make_unique<ChildProcess>(argv, environment, stdoutFile);
 }
 
-fs::path StubSandbox::privateTmp() const {
-  const fs::path dir = PrivateTempDirIn(tmp_, uid_);
-  if (::mkdir(dir.c_str(), 0700) == 0 && ::chown(dir.c_str(), uid_, gid_) != 0) {
-    throw std::runtime_error("cannot lend " + dir.string() + " to the stub's user");
-  }
-  return dir;
-}
+fs::path StubSandbox::privateTmp() const { return MakePrivateTempDirIn(tmp_, uid_, gid_); }
 
 std::vector<fs::path> StubSandbox::LogFiles() const {
   std::vector<fs::path> logs;
