@@ -14,6 +14,7 @@
 #include "Common/startup_collaborators.h"
 #include "download/CLibcurlTool.h"
 #include "platform/file_copy.h"
+#include "platform/file_open.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
 #include "system/file_version.h"
@@ -76,25 +77,20 @@ std::vector<PackageEntry> PackageEntries(const DiagnosticPackageNames& names,
 
 // The log copy (read through `logCopy`, the file just made) must go in; a
 // dump that cannot is left out.
-bool WriteArchive(const std::wstring& path, const std::wstring& logFileName, int logCopy,
-                  const std::vector<PackageEntry>& entries) {
-  const std::unique_ptr<ZipWriter> writer = ZipWriter::Create(path);
-  if (!writer) {
-    LOG(INFO) << " Diagnostic package: cannot create " << WideToAnsi(path);
-    return false;
-  }
-  if (!writer->AddDescriptor(logFileName, logCopy)) {
+bool FillArchive(ZipWriter& writer, const std::wstring& logFileName, int logCopy,
+                 const std::vector<PackageEntry>& entries) {
+  if (!writer.AddDescriptor(logFileName, logCopy)) {
     LOG(INFO) << " Diagnostic package: " << WideToAnsi(logFileName)
-              << " left out: " << writer->LastError();
+              << " left out: " << writer.LastError();
     return false;
   }
   for (const PackageEntry& entry : entries) {
-    if (writer->AddFile(entry.name, entry.source)) continue;
+    if (writer.AddFile(entry.name, entry.source)) continue;
     LOG(INFO) << " Diagnostic package: " << WideToAnsi(entry.name)
-              << " left out: " << writer->LastError();
+              << " left out: " << writer.LastError();
   }
-  if (!writer->Close()) {
-    LOG(INFO) << " Diagnostic package: " << writer->LastError();
+  if (!writer.Close()) {
+    LOG(INFO) << " Diagnostic package: " << writer.LastError();
     return false;
   }
   return true;
@@ -103,6 +99,21 @@ bool WriteArchive(const std::wstring& path, const std::wstring& logFileName, int
 void Remove(const std::wstring& path) {
   std::error_code ignored;
   fs::remove(PathOf(path), ignored);
+}
+
+// libzip renames the archive over the file of its name and gives it that
+// file's mode: a new file of the user's alone, made here first, keeps the
+// archive his alone too. Nothing is left at the name when it fails.
+bool WriteArchive(const std::wstring& path, const std::wstring& logFileName, int logCopy,
+                  const std::vector<PackageEntry>& entries) {
+  const int placeholder = platform::OpenForWriting(platform::ToUtf8(path).c_str(),
+                                                   platform::WriteOpening::kCreateNew);
+  if (placeholder >= 0) ::close(placeholder);
+  const std::unique_ptr<ZipWriter> writer = placeholder >= 0 ? ZipWriter::Create(path) : nullptr;
+  if (!writer) LOG(INFO) << " Diagnostic package: cannot create " << WideToAnsi(path);
+  if (writer && FillArchive(*writer, logFileName, logCopy, entries)) return true;
+  if (placeholder >= 0) Remove(path);
+  return false;
 }
 
 }  // namespace

@@ -298,6 +298,12 @@ TEST_F(DiagnosticPackage, AFailedUploadKeepsTheArchiveAndTheCopy) {
     EXPECT_EQ(test::ReadFile(work() / LogName("_copy.log")), kLogText);
     const std::vector<fs::path> archives = ArchivesInWork();
     ASSERT_EQ(archives.size(), 1u);
+    // Kept for later, and the user's alone.
+    for (const fs::path& kept : {archives[0], work() / LogName("_copy.log")}) {
+      struct stat info {};
+      ASSERT_EQ(::lstat(kept.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0600u) << kept;
+    }
     const auto entries = ReadZipFile(archives[0]);
     ASSERT_TRUE(entries.has_value());
     EXPECT_EQ(skintest::Names(*entries), (std::vector<std::string>{kLog, LogName(".dmp")}));
