@@ -28,5 +28,7 @@ void ConfigureLogFile(const std::wstring& logPath) {
   // Our own crash handler reports crashes; a fatal line must not abort.
   el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
   el::Loggers::removeFlag(el::LoggingFlag::LogDetailedCrashReason);
-  if (error != 0) LOG(INFO) << " The log file " << file << " cannot be opened: " << std::strerror(error);
+  if (error != 0) {
+    LOG(INFO) << " The log file " << file << " cannot be opened: " << std::strerror(error);
+  }
 }

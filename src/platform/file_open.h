@@ -17,7 +17,8 @@ enum class WriteOpening {
 // A descriptor open for writing (close-on-exec), or -1 with errno: ELOOP for
 // a link at `path`, EEXIST, ENOENT, EACCES, EISDIR..., EINVAL for another
 // entry that is no regular file (ENXIO for a FIFO nobody reads: it is never
-// waited on), EPERM for a file of another user. Async-signal-safe: the crash handler writes with it.
+// waited on), EPERM for a file of another user. Async-signal-safe: the
+// crash handler writes with it.
 int OpenForWriting(const char* path, WriteOpening how);
 
 }  // namespace platform

@@ -23,6 +23,8 @@ std::mutex g_lock;
 // The mkdtemp folder this process made, used again while it passes.
 std::string g_lastResort;
 
+// Where the folder is made: $TMPDIR when it names a directory, else /tmp;
+// without trailing '/'.
 std::string Base() {
   const char* tmpdir = std::getenv("TMPDIR");
   struct stat info {};
@@ -35,7 +37,9 @@ std::string Base() {
 // Why `path` is no folder only this user can enter; empty when it is.
 std::string Fault(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (::lstat(path.c_str(), &info) != 0) {
+    return std::string("cannot be read: ") + std::strerror(errno);
+  }
   if (S_ISLNK(info.st_mode)) return "is a link";
   if (!S_ISDIR(info.st_mode)) return "is no folder";
   if (info.st_uid != ::geteuid()) return "belongs to user " + std::to_string(info.st_uid);

@@ -156,10 +156,11 @@ TEST(DriverCrashStranger, ADumpFileAStrangerMadeIsNotFilled) {
   test::SharedFolder shared;
   const fs::path work = shared.path() / "brisko_setup";
   const fs::path dump = work / "victim.log.dmp";
-  ASSERT_TRUE(test::RunShellAs(*stranger, "mkdir -m 777 '" + work.string() + "' && umask 0 && : > '" +
-                                              dump.string() + "'"));
-  test::ChildProcess driver({kDriver, dir.str(), "null-write", "0", "0", (work / "victim.log").string()},
-                            {}, dir.File("stdout.txt"));
+  ASSERT_TRUE(test::RunShellAs(
+      *stranger, "mkdir -m 777 '" + work.string() + "' && umask 0 && : > '" + dump.string() + "'"));
+  test::ChildProcess driver(
+      {kDriver, dir.str(), "null-write", "0", "0", (work / "victim.log").string()}, {},
+      dir.File("stdout.txt"));
   ASSERT_TRUE(driver.WaitForExit(30s).has_value()) << "the crash hung";
   EXPECT_EQ(driver.terminatingSignal(), SIGSEGV);
   EXPECT_EQ(fs::file_size(dump), 0u) << "the dump went into the stranger's file";

@@ -54,7 +54,8 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
   EXPECT_EQ(args[4], "/DIR=" + InstallDirectory().string() + "/");
   EXPECT_EQ(args[5], "/LANG=en");
   EXPECT_TRUE(
-      std::regex_match(args[6], std::regex("/LOG=" + PrivateTmp() + R"(/Brisko_Setup_\d{14}\.log)")))
+      std::regex_match(args[6],
+                       std::regex("/LOG=" + PrivateTmp() + R"(/Brisko_Setup_\d{14}\.log)")))
       << args[6];
   EXPECT_EQ(args[7], "/sptrack");
   // The click-id flag is set and the program's name holds a "_".

@@ -115,7 +115,9 @@ TEST(Paths, TempDirPassesOverANameThatFailsTheCheck) {
 TEST(Paths, TempDirFallsBackToAFreshFolderWhenEveryNameIsTaken) {
   TempDir dir;
   WriteFile(Own(dir), "x");
-  for (int number = 1; number < 16; ++number) WriteFile(Own(dir, "." + std::to_string(number)), "x");
+  for (int number = 1; number < 16; ++number) {
+    WriteFile(Own(dir, "." + std::to_string(number)), "x");
+  }
   ScopedEnv env("TMPDIR", dir.str());
   const std::wstring first = platform::GetTempDir();
   const std::string path = platform::ToUtf8(first);
@@ -133,7 +135,8 @@ TEST(Paths, TempDirIsNeverAFolderAStrangerMade) {
   if (!stranger) GTEST_SKIP() << why;
   test::SharedFolder shared;
   const std::string taken = test::PrivateTempDirIn(shared.path(), ::geteuid()).string();
-  ASSERT_TRUE(test::RunShellAs(*stranger, "mkdir -m 777 '" + taken + "' && chmod 777 '" + taken + "'"));
+  ASSERT_TRUE(
+      test::RunShellAs(*stranger, "mkdir -m 777 '" + taken + "' && chmod 777 '" + taken + "'"));
   ScopedEnv env("TMPDIR", shared.path().string());
   const platform::PrivateTempDir found = platform::FindPrivateTempDir();
   EXPECT_EQ(found.path, taken + ".1/");

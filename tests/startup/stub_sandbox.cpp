@@ -32,7 +32,10 @@ void Run(const std::vector<std::string>& argv, const std::string& failure) {
 }  // namespace
 
 StubSandbox::StubSandbox(User user)
-    : tmp_(root_.path() / "tmp"), display_(XvfbServer::Display()), uid_(::geteuid()), gid_(::getegid()) {
+    : tmp_(root_.path() / "tmp"),
+      display_(XvfbServer::Display()),
+      uid_(::geteuid()),
+      gid_(::getegid()) {
   for (const char* dir : {"tmp", "home", "run", "config"}) fs::create_directories(root_.path() / dir);
   fs::permissions(root_.path() / "run", fs::perms::owner_all);
   if (user == User::kDesktop && ::geteuid() == 0) LendToNobody();

@@ -81,7 +81,8 @@ TEST(DayMarker, ALinkInItsPlaceIsReplacedNotWrittenThrough) {
   const std::optional<test::UserIds> stranger = test::Stranger(why);
   if (!stranger) GTEST_SKIP() << why;
   test::TempDir home;
-  const std::filesystem::path keys = home.Write(".ssh/authorized_keys", "ssh-ed25519 AAAA victim\n");
+  const std::filesystem::path keys =
+      home.Write(".ssh/authorized_keys", "ssh-ed25519 AAAA victim\n");
   test::SharedFolder shared;
   const std::filesystem::path work = shared.path() / "brisko_setup";
   ASSERT_TRUE(test::RunShellAs(*stranger, "mkdir -m 777 '" + work.string() + "' && ln -s '" +
