@@ -75,7 +75,9 @@ TEST(OpenForWriting, NeverThroughALinkNorIntoWhatIsNoFile) {
       EXPECT_FALSE(fs::exists(dir.path() / "missing")) << c.name;
       if (error == 0 && c.after) {
         EXPECT_EQ(ReadFile(file), existed ? c.after : "new") << c.name;
-        if (!existed) EXPECT_EQ(ModeOf(file), 0600u) << c.name;
+        if (!existed) {
+          EXPECT_EQ(ModeOf(file), 0600u) << c.name;
+        }
       }
     }
   }
