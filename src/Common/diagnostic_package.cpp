@@ -1,6 +1,7 @@
 // The "-dmp " and "-close" runs' work: the log (and after a crash its dumps)
 // zipped in the work directory and sent to the log-upload endpoint.
 #include <easylogging++.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Common/startup_collaborators.h"
 #include "download/CLibcurlTool.h"
 #include "platform/file_copy.h"
+#include "platform/file_open.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
 #include "system/file_version.h"
@@ -55,10 +57,11 @@ std::vector<std::wstring> DumpFileNames(const std::wstring& workDirectory) {
   return names;
 }
 
+// What goes in beside the log copy.
 std::vector<PackageEntry> PackageEntries(const DiagnosticPackageNames& names,
                                          const std::wstring& logFileName,
                                          const std::wstring& extraFile, bool crashFlag) {
-  std::vector<PackageEntry> entries = {{logFileName, names.logCopy}};
+  std::vector<PackageEntry> entries;
   if (crashFlag && IsPlainFile(names.dump)) {
     entries.push_back({logFileName + L".dmp", names.dump});
   } else if (crashFlag) {
@@ -72,21 +75,22 @@ std::vector<PackageEntry> PackageEntries(const DiagnosticPackageNames& names,
   return entries;
 }
 
-// The log copy must go in; a dump that cannot is left out.
-bool WriteArchive(const std::wstring& path, const std::vector<PackageEntry>& entries) {
-  const std::unique_ptr<ZipWriter> writer = ZipWriter::Create(path);
-  if (!writer) {
-    LOG(INFO) << " Diagnostic package: cannot create " << WideToAnsi(path);
+// The log copy (read through `logCopy`, the file just made) must go in; a
+// dump that cannot is left out.
+bool FillArchive(ZipWriter& writer, const std::wstring& logFileName, int logCopy,
+                 const std::vector<PackageEntry>& entries) {
+  if (!writer.AddDescriptor(logFileName, logCopy)) {
+    LOG(INFO) << " Diagnostic package: " << WideToAnsi(logFileName)
+              << " left out: " << writer.LastError();
     return false;
   }
   for (const PackageEntry& entry : entries) {
-    if (writer->AddFile(entry.name, entry.source)) continue;
+    if (writer.AddFile(entry.name, entry.source)) continue;
     LOG(INFO) << " Diagnostic package: " << WideToAnsi(entry.name)
-              << " left out: " << writer->LastError();
-    if (&entry == &entries.front()) return false;
+              << " left out: " << writer.LastError();
   }
-  if (!writer->Close()) {
-    LOG(INFO) << " Diagnostic package: " << writer->LastError();
+  if (!writer.Close()) {
+    LOG(INFO) << " Diagnostic package: " << writer.LastError();
     return false;
   }
   return true;
@@ -95,6 +99,21 @@ bool WriteArchive(const std::wstring& path, const std::vector<PackageEntry>& ent
 void Remove(const std::wstring& path) {
   std::error_code ignored;
   fs::remove(PathOf(path), ignored);
+}
+
+// libzip renames the archive over the file of its name and gives it that
+// file's mode: a new file of the user's alone, made here first, keeps the
+// archive his alone too. Nothing is left at the name when it fails.
+bool WriteArchive(const std::wstring& path, const std::wstring& logFileName, int logCopy,
+                  const std::vector<PackageEntry>& entries) {
+  const int placeholder = platform::OpenForWriting(platform::ToUtf8(path).c_str(),
+                                                   platform::WriteOpening::kCreateNew);
+  if (placeholder >= 0) ::close(placeholder);
+  const std::unique_ptr<ZipWriter> writer = placeholder >= 0 ? ZipWriter::Create(path) : nullptr;
+  if (!writer) LOG(INFO) << " Diagnostic package: cannot create " << WideToAnsi(path);
+  if (writer && FillArchive(*writer, logFileName, logCopy, entries)) return true;
+  if (placeholder >= 0) Remove(path);
+  return false;
 }
 
 }  // namespace
@@ -115,14 +134,16 @@ void UploadDiagnosticPackage(const std::wstring& logFileName, const std::string&
               << ", nothing to upload";
     return;
   }
-  if (const int error = platform::CopyRegularFile(names.log, names.logCopy); error != 0) {
+  int logCopy = -1;
+  if (const int error = platform::CopyRegularFile(names.log, names.logCopy, &logCopy); error != 0) {
     LOG(INFO) << " Diagnostic package: cannot copy the log to " << WideToAnsi(names.logCopy) << ": "
               << std::strerror(error);
     return;
   }
-  if (!WriteArchive(names.archive, PackageEntries(names, logFileName, extraFile, crashFlag))) {
-    return;
-  }
+  const bool written = WriteArchive(names.archive, logFileName, logCopy,
+                                    PackageEntries(names, logFileName, extraFile, crashFlag));
+  ::close(logCopy);
+  if (!written) return;
   const int uploaded = CLibcurlTool().UploadFile(
       platform::ToUtf8(names.archive), WideToAnsi(names.uploadName), kProductId,
       GetFileVersionText(platform::GetExecutablePath()), category.empty() ? "default" : category);

@@ -7,6 +7,7 @@
 #include "Common/window_timers.h"
 #include "config/configuration_labels.h"
 #include "platform/paths.h"
+#include "platform/private_temp_dir.h"
 #include "platform/process_id.h"
 #include "platform/system_facts.h"
 #include "platform/window_activation.h"
@@ -159,6 +160,11 @@ void InstallUIMainWnd::PrepareDirectoriesAndLog() {
              startTimeStamp_ + L".log";
   ConfigureLogFile(logPath_);
   CSingleUserLog::GetInstance().setInstallLogPath(logPath_);
+  const platform::PrivateTempDir temp = platform::FindPrivateTempDir();
+  if (!temp.passedOver.empty()) {
+    LOG(INFO) << " Temporary folder " << (temp.path.empty() ? "(none)" : temp.path)
+              << " used, as " << temp.passedOver;
+  }
 }
 
 void InstallUIMainWnd::SendStartupEvents() {

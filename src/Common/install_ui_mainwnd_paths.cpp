@@ -59,8 +59,9 @@ std::wstring InstallUIMainWnd::ConfigureText(std::wstring CConfigure::*field) {
 }
 
 bool InstallUIMainWnd::MakeWorkDirectory(std::wstring& directory) {
-  directory = platform::GetTempDir() + PackageName() + L"/";
-  return platform::CreateOwnDirectory(directory);
+  const std::wstring temp = platform::GetTempDir();
+  directory = temp + PackageName() + L"/";
+  return !temp.empty() && platform::CreateOwnDirectory(directory);
 }
 
 std::wstring InstallUIMainWnd::GetPackageFileName(bool withVersion) {

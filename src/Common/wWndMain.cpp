@@ -62,9 +62,12 @@ int RunDiagnosticPackage(const CommandLineForm& form, const StartupEntries& entr
   return 0;
 }
 
+// Empty without a temporary folder of the user's own: no marker then.
 std::wstring WorkDirectory(const std::wstring& downloadUrl) {
+  const std::wstring temp = platform::GetTempDir();
+  if (temp.empty()) return {};
   const std::wstring packageName = PackageNameOfUrl(downloadUrl);
-  const std::wstring directory = platform::GetTempDir() + packageName;
+  const std::wstring directory = temp + packageName;
   if (!packageName.empty()) platform::CreateDirectories(directory);
   return directory;
 }

@@ -26,7 +26,6 @@
 // once: no loop, no hang. A fault on another thread parks it (bounded).
 #include "crash/crash_handler.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -47,6 +46,7 @@
 #include "crash/text_builder.h"
 #include "crash/thread_freezer.h"
 #include "platform/detached_exec.h"
+#include "platform/file_open.h"
 
 extern char** environ;
 
@@ -160,9 +160,9 @@ void HandleCrash(HandlerState& state, int signal, const siginfo_t& info, const u
 
   const PathText dumpPath = DumpPath(state, logPath);
   errno = 0;
-  // Never through a link planted in a shared temporary folder.
-  const int fd = ::open(dumpPath.c_str(),
-                        O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+  // A dump is always a new file: one found under its name was put there
+  // by someone else, for us to fill.
+  const int fd = platform::OpenForWriting(dumpPath.c_str(), platform::WriteOpening::kCreateNew);
   LogResult(state.log, " Create dmp file: ", fd >= 0, fd >= 0 ? 0 : errno);
   bool written = false;
   if (fd >= 0) {

@@ -1,17 +1,17 @@
 #include "crash/crash_log.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include "crash/signal_safe_io.h"
 #include "crash/text_builder.h"
+#include "platform/file_open.h"
 
 namespace crash {
 
 void CrashLog::Open(const char* path) {
   Close();
-  if (path && *path) fd_ = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  if (path && *path) fd_ = platform::OpenForWriting(path, platform::WriteOpening::kAppendExisting);
 }
 
 void CrashLog::Close() {

@@ -14,7 +14,9 @@ namespace platform {
 // never holds half a copy and a failure leaves nothing new behind. 0, or the
 // errno of the failure: ELOOP for a link at `from`, EINVAL for anything else
 // that is no regular file, ENOENT, EACCES, ENOSPC, EISDIR for a folder at
-// `to`, ...
-int CopyRegularFile(const std::wstring& from, const std::wstring& to);
+// `to`, ... The copy is the caller's alone (mode 0600). With `copy`, a
+// caller that reads the copy back gets a descriptor of the very file made
+// here (open for reading, its to close), not whatever `to` names later.
+int CopyRegularFile(const std::wstring& from, const std::wstring& to, int* copy = nullptr);
 
 }  // namespace platform

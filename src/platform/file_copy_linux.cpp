@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
+#include "platform/file_replacement.h"
 #include "platform/unique_fd_linux.h"
 #include "platform/utf8.h"
 
@@ -27,7 +27,7 @@ int CopyContents(int in, int out) {
 
 }  // namespace
 
-int CopyRegularFile(const std::wstring& from, const std::wstring& to) {
+int CopyRegularFile(const std::wstring& from, const std::wstring& to, int* copy) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const UniqueFd in(::open(ToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in.valid()) return errno;
@@ -35,16 +35,12 @@ int CopyRegularFile(const std::wstring& from, const std::wstring& to) {
   if (::fstat(in.get(), &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return EINVAL;
 
-  const std::string target = ToUtf8(to);
-  std::string temporary = target + ".XXXXXX";
-  const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (out < 0) return errno;
-  int error = CopyContents(in.get(), out);
-  // A full disk may only show when the file is closed.
-  if (::close(out) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
+  FileReplacement out(to);
+  if (out.error() != 0) return out.error();
+  if (const int error = CopyContents(in.get(), out.fd()); error != 0) return error;
+  if (const int error = out.Commit(); error != 0) return error;
+  if (copy && (*copy = ::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0)) < 0) return errno;
+  return 0;
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // CreateMutex(nullptr, TRUE, name) + GetLastError() == ERROR_ALREADY_EXISTS,
 // as used to keep a single instance of the program.
 //
-// Linux: an flock() on "<name>.lock" in $XDG_RUNTIME_DIR, or in the temp dir
-// when that is unset or unusable ('/' in the name becomes '_'). Unlike the
+// Linux: an flock() on "<name>.lock" in $XDG_RUNTIME_DIR, or in the user's
+// own temporary folder when that is unset or unusable ('/' in the name
+// becomes '_'); both are folders only the user can enter, so no stranger can
+// hold the lock for him. Unlike the
 // Windows mutex, the lock is not recursive and not shared with child
 // processes (the descriptor is close-on-exec), the lock file stays behind
 // after release (removing it would race with new creators), and the kernel

@@ -1,13 +1,13 @@
 #include "platform/named_process_mutex.h"
 
 #include <easylogging++.h>
-#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_open.h"
 #include "platform/paths.h"
 #include "platform/unique_fd_linux.h"
 #include "platform/utf8.h"
@@ -45,15 +45,10 @@ std::string RuntimeDir() {
   return dir && dir[0] == '/' ? std::string(dir) + "/" : std::string();
 }
 
-// O_NOFOLLOW: the temp dir is shared, a planted link must not be followed.
-// Opening read-only suffices for flock and works on another user's file.
+// flock needs no more than a descriptor of our own file, made here when
+// missing; a link or a stranger's file under the name is refused.
 UniqueFd OpenLockFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-  // fs.protected_regular forbids O_CREAT on others' files in sticky dirs.
-  if (!fd.valid() && errno == EACCES) {
-    fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  }
-  return fd;
+  return UniqueFd(OpenForWriting(path.c_str(), WriteOpening::kAppendOrCreate));
 }
 
 }  // namespace

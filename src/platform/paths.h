@@ -6,7 +6,8 @@
 //    like GetTempPath ends in '\'; the others do not.
 //  - The desktop is the XDG desktop directory, Program Files is /opt when this
 //    process may write there and ~/.local/opt otherwise (no elevation here).
-//  - Environment variables are read on every call, nothing is cached.
+//  - Environment variables are read on every call, nothing is cached (but
+//    the temporary folder's last resort, see private_temp_dir.h).
 #pragma once
 
 #include <string>
@@ -17,7 +18,9 @@ namespace platform {
 std::wstring GetExecutablePath();
 // Folder of the running executable, with trailing '/'.
 std::wstring GetExecutableDir();
-// $TMPDIR when it is set and names a directory, else /tmp/; with trailing '/'.
+// The user's own temporary folder (see private_temp_dir.h), made inside
+// $TMPDIR when it names a directory, else inside /tmp; with trailing '/'.
+// Empty when no such folder can be made.
 std::wstring GetTempDir();
 // The user's home: $HOME when absolute, else the password database entry.
 std::wstring GetHomeDir();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_contents.h"
+#include "platform/private_temp_dir.h"
 #include "platform/shell_assignment.h"
 #include "platform/utf8.h"
 
@@ -73,12 +74,7 @@ std::wstring GetExecutableDir() {
   return path.substr(0, path.rfind(L'/') + 1);
 }
 
-std::wstring GetTempDir() {
-  std::string dir = Env("TMPDIR");
-  if (!IsDirectoryUtf8(dir)) dir = "/tmp";
-  if (!dir.ends_with('/')) dir += '/';
-  return FromUtf8(dir);
-}
+std::wstring GetTempDir() { return FromUtf8(FindPrivateTempDir().path); }
 
 std::wstring GetHomeDir() { return FromUtf8(HomeUtf8()); }
 

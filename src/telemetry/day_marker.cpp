@@ -4,12 +4,11 @@
 #include <json/writer.h>
 
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "platform/file_contents.h"
-#include "system/text_conversion.h"
+#include "platform/file_replacement.h"
 
 namespace telemetry {
 
@@ -33,9 +32,11 @@ Json::Value ReadMarker(const std::wstring& file) {
   return marker;
 }
 
+// A new file renamed over the old: truncating the old one in place would
+// write through a link put there instead of it.
 void WriteMarker(const std::wstring& file, const Json::Value& marker) {
-  std::ofstream out(WideToUtf8(file), std::ios::binary | std::ios::trunc);
-  out << Json::StyledWriter().write(marker);
+  platform::FileReplacement replacement(file);
+  if (replacement.Write(Json::StyledWriter().write(marker))) replacement.Commit();
 }
 
 bool HasInt(const Json::Value& marker, const char* key, int value) {

@@ -5,12 +5,11 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
+#include "platform/file_replacement.h"
 #include "platform/utf8.h"
 #include "zip/file_stream.h"
 
@@ -19,9 +18,9 @@ namespace {
 // A source file opened for reading, with what it was when opened.
 class OpenedFile {
  public:
-  explicit OpenedFile(const std::string& path) : path_(path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Takes over `fd`, which -1 and errno may stand for; `path` names it in
+  // messages.
+  OpenedFile(const std::string& path, int fd) : path_(path), fd_(fd) {
     if (fd_ < 0) {
       error_ = path + ": " + std::strerror(errno);
     } else if (::fstat(fd_, &info_) != 0) {
@@ -46,7 +45,9 @@ class OpenedFile {
     bytes.resize(size());
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t got = ::read(fd_, bytes.data() + done, bytes.size() - done);
+      // From the start whatever the offset: a caller's descriptor is shared.
+      const ssize_t got =
+          ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         error_ = path_ + ": read error: " + std::strerror(errno);
@@ -73,26 +74,24 @@ bool IsValidEntryName(const std::string& name) {
 }
 
 // libzip removes an archive that has no entries instead of writing it; an
-// empty ZIP is just the end-of-central-directory record.
+// empty ZIP is just the end-of-central-directory record. Written beside and
+// renamed into place as libzip does, so that a link at `path` is replaced,
+// never written through.
 bool WriteEmptyArchive(const std::string& path) {
-  const std::array<char, 22> record{'P', 'K', 5, 6};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(record.data(), record.size());
-  out.close();
-  return static_cast<bool>(out);
+  platform::FileReplacement file(platform::FromUtf8(path));
+  return file.Write(std::string("PK\x05\x06", 4) + std::string(18, '\0')) && file.Commit() == 0;
 }
 
 }  // namespace
 
 std::unique_ptr<ZipWriter> ZipWriter::Create(const std::wstring& path) {
   const std::string file = platform::ToUtf8(path);
-  // libzip only notices an unwritable destination in zip_close; probe now.
+  // libzip only notices an unwritable destination in zip_close; probe now
+  // with a file of our own beside it (one at the path itself could be made
+  // through a link planted there) and the folder libzip cannot replace.
   struct stat info {};
-  const bool existed = ::stat(file.c_str(), &info) == 0;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  ::close(fd);
-  if (!existed) ::unlink(file.c_str());
+  if (::lstat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  if (platform::FileReplacement(path).error() != 0) return nullptr;
 
   int error = 0;
   zip* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -108,10 +107,22 @@ ZipWriter::~ZipWriter() {
 }
 
 bool ZipWriter::AddFile(const std::wstring& entryName, const std::wstring& sourcePath) {
+  const std::string path = platform::ToUtf8(sourcePath);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. O_NOFOLLOW: a
+  // link swapped in for the file must not bring what it points at along.
+  return AddOpened(entryName, path,
+                   ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+}
+
+bool ZipWriter::AddDescriptor(const std::wstring& entryName, int fd) {
+  return AddOpened(entryName, platform::ToUtf8(entryName), ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+bool ZipWriter::AddOpened(const std::wstring& entryName, const std::string& source, int fd) {
+  OpenedFile file(source, fd);
   if (archive_ == nullptr) return Fail("archive already closed");
   const std::string name = platform::ToUtf8(entryName);
   if (!IsValidEntryName(name)) return Fail("invalid entry name \"" + name + "\"");
-  OpenedFile file(platform::ToUtf8(sourcePath));
   if (!file.ok()) return Fail(file.error());
   if (file.size() <= kInMemoryFileLimit) {
     std::vector<unsigned char> bytes;

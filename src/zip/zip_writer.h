@@ -33,7 +33,8 @@ class ZipWriter {
   static constexpr std::size_t kInMemoryFileLimit = 4 * 1024 * 1024;
 
   // nullptr when the file cannot be created (missing directory, no write
-  // permission, a directory of that name).
+  // permission, a directory of that name). Whatever has the name, a link
+  // included, is replaced by Close, never written through.
   static std::unique_ptr<ZipWriter> Create(const std::wstring& path);
 
   ~ZipWriter();
@@ -41,9 +42,12 @@ class ZipWriter {
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   // false when the name is empty, absolute, ends in '/' or is already in
-  // the archive, when the source is no readable regular file, or after
-  // Close. Names use '/' between folders.
+  // the archive, when the source is no readable regular file (a link is
+  // not followed), or after Close. Names use '/' between folders.
   bool AddFile(const std::wstring& entryName, const std::wstring& sourcePath);
+  // The same for the file open at `fd` (the caller keeps it), read from its
+  // start: a file the caller made itself, with no path to look up again.
+  bool AddDescriptor(const std::wstring& entryName, int fd);
   bool AddBuffer(const std::wstring& entryName, std::vector<unsigned char> bytes);
 
   // Writes the archive; false when it cannot be written. An archive without
@@ -55,6 +59,8 @@ class ZipWriter {
 
  private:
   ZipWriter(zip* archive, std::string path);
+  // Takes over `fd` (or -1 and errno), the file `source` names in messages.
+  bool AddOpened(const std::wstring& entryName, const std::string& source, int fd);
   zip_source* BufferSource(std::vector<unsigned char> bytes);
   // Takes over `source`, which may be null (its error is the archive's).
   bool AddEntry(const std::string& name, zip_source* source, std::time_t modified);

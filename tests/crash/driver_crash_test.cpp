@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cerrno>
+#include <optional>
 #include <regex>
 
 #include "crash/dump_reading.h"
 #include "crash/lldb_report.h"
 #include "fixtures/child_process.h"
+#include "fixtures/stranger.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/wait_until.h"
 #include "startup/stub_sandbox.h"
@@ -140,6 +143,29 @@ TEST(DriverCrashSecondFault, TheDumpShowsBothFaults) {
   EXPECT_TRUE(test::ReportNamesSignal(ownReport, SIGSEGV)) << ownReport;
   EXPECT_NE(test::CrashedThreadTop(ownReport, 2).find("WriteThroughNullPointer"), std::string::npos)
       << ownReport;
+}
+
+// As the review found it: a stranger who shares the folder puts a file
+// anyone may write under the dump's name before the crash, to read the
+// victim's memory from it afterwards. No dump goes into his file.
+TEST(DriverCrashStranger, ADumpFileAStrangerMadeIsNotFilled) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  test::TempDir dir;
+  test::SharedFolder shared;
+  const fs::path work = shared.path() / "brisko_setup";
+  const fs::path dump = work / "victim.log.dmp";
+  ASSERT_TRUE(test::RunShellAs(
+      *stranger, "mkdir -m 777 '" + work.string() + "' && umask 0 && : > '" + dump.string() + "'"));
+  test::ChildProcess driver(
+      {kDriver, dir.str(), "null-write", "0", "0", (work / "victim.log").string()}, {},
+      dir.File("stdout.txt"));
+  ASSERT_TRUE(driver.WaitForExit(30s).has_value()) << "the crash hung";
+  EXPECT_EQ(driver.terminatingSignal(), SIGSEGV);
+  EXPECT_EQ(fs::file_size(dump), 0u) << "the dump went into the stranger's file";
+  const std::string out = test::ReadFile(dir.path() / "stdout.txt");
+  EXPECT_NE(out.find(" Create dmp file: 0, " + std::to_string(EEXIST)), std::string::npos) << out;
 }
 
 }  // namespace

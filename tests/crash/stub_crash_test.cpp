@@ -127,7 +127,7 @@ class StubCrash : public ::testing::TestWithParam<StubCase> {
       return {};
     }
     static const std::regex kDated("[0-9]+_1\\.0\\.0\\.1_[0-9]{17}\\.dmp");
-    for (const auto& entry : fs::directory_iterator(sandbox_.tmp())) {
+    for (const auto& entry : fs::directory_iterator(sandbox_.privateTmp())) {
       if (std::regex_match(entry.path().filename().string(), kDated)) return entry.path();
     }
     return {};

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -19,8 +20,10 @@
 #include "fixtures/fault_http_server.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/obey_file_permissions.h"
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/scoped_current_directory.h"
 #include "fixtures/scoped_env.h"
+#include "fixtures/stranger.h"
 #include "fixtures/temp_dir.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
@@ -63,9 +66,13 @@ class DiagnosticPackage : public ::testing::Test {
     ResetEndpoints();
   }
 
-  fs::path work() const { return tmp_.path() / "brisko_setup"; }
+  fs::path work() const { return test::MakePrivateTempDirIn(tmp_.path()) / "brisko_setup"; }
   fs::path Work(const std::string& name, const std::string& content) const {
-    return tmp_.Write("brisko_setup/" + name, content);
+    fs::create_directories(work());
+    const fs::path file = work() / name;
+    fs::create_directories(file.parent_path());
+    test::WriteFile(file, content);
+    return file;
   }
 
   void Run(const std::string& logName, bool crash, const std::string& category,
@@ -291,10 +298,44 @@ TEST_F(DiagnosticPackage, AFailedUploadKeepsTheArchiveAndTheCopy) {
     EXPECT_EQ(test::ReadFile(work() / LogName("_copy.log")), kLogText);
     const std::vector<fs::path> archives = ArchivesInWork();
     ASSERT_EQ(archives.size(), 1u);
+    // Kept for later, and the user's alone.
+    for (const fs::path& kept : {archives[0], work() / LogName("_copy.log")}) {
+      struct stat info {};
+      ASSERT_EQ(::lstat(kept.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0600u) << kept;
+    }
     const auto entries = ReadZipFile(archives[0]);
     ASSERT_TRUE(entries.has_value());
     EXPECT_EQ(skintest::Names(*entries), (std::vector<std::string>{kLog, LogName(".dmp")}));
     EXPECT_NE(log_.text().find(": -3\n"), std::string::npos) << log_.text();
+  }
+}
+
+// As the review found it, with TMPDIR shared by everyone as /tmp is: what a
+// failed upload keeps for later (the log's copy, the archive) and the log
+// itself are for the victim alone; a stranger can read none of them.
+TEST_F(DiagnosticPackage, AStrangerCanReadNothingARunLeavesBehind) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  fs::permissions(tmp_.path(), fs::perms::all | fs::perms::sticky_bit);
+  // Where the stub's window made its folder and log.
+  const fs::path folder = platform::ToUtf8(platform::GetTempDir() + L"brisko_setup");
+  ASSERT_TRUE(platform::CreateDirectories(platform::FromUtf8(folder.string())));
+  test::WriteFile(folder / kLog, kLogText);
+  answer_ = Answer::kFail;
+
+  Run(kLog, false, "close01");
+
+  ASSERT_EQ(uploads().size(), 1u);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::recursive_directory_iterator(tmp_.path())) {
+    if (entry.is_regular_file()) left.push_back(entry.path());
+  }
+  EXPECT_EQ(left.size(), 3u) << "the log, its copy and the archive";
+  for (const fs::path& file : left) {
+    EXPECT_FALSE(test::RunShellAs(*stranger, "cat '" + file.string() + "' >/dev/null 2>&1"))
+        << file;
   }
 }
 

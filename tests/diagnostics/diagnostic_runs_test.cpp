@@ -38,7 +38,7 @@ class DiagnosticRuns : public ::testing::Test {
   }
 
   // The shipped Download_url names the package brisko_setup.
-  fs::path work() const { return sandbox_.tmp() / "brisko_setup"; }
+  fs::path work() const { return sandbox_.privateTmp() / "brisko_setup"; }
 
   std::vector<Json::Value> Uploads() const {
     std::vector<Json::Value> uploads;

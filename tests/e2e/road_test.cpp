@@ -2,12 +2,16 @@
 // stub-server: the road to a running product, a package that fails its
 // verification, a server that dies mid-download, and a cancelled download.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <thread>
 
 #include "e2e/stub_road.h"
+#include "fixtures/private_temp_dir.h"
+#include "fixtures/stranger.h"
 #include "fixtures/wait_until.h"
 
 namespace {
@@ -130,6 +134,35 @@ TEST_F(Road, InstallsTheVerifiedPackageAndStartsTheProduct) {
   EXPECT_NE(log.find(" [Start Install CmdLine]: "), std::string::npos);
   EXPECT_NE(log.find(" Install Totally Take "), std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(road_.productFolder() / "bin" / "brisko"));
+}
+
+// As the security review found it: a stranger who shares the temporary
+// folder took the name of the user's own folder and made the package's work
+// folder first. The stub installs all the same, from a folder of its own.
+TEST_F(Road, AStrangersFoldersInTheTemporaryFolderDoNotStopTheInstall) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  const fs::path tmp = road_.sandbox().tmp();
+  fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);
+  struct stat home {};
+  ASSERT_EQ(::stat(road_.sandbox().home().c_str(), &home), 0);
+  const fs::path taken = test::PrivateTempDirIn(tmp, home.st_uid);
+  ASSERT_TRUE(test::RunShellAs(*stranger, "cd '" + tmp.string() + "' && mkdir -m 777 '" +
+                                              taken.string() + "' brisko_setup"));
+  road_.Serve("demo-setup.exe");
+  road_.Offer("demo-setup.exe");
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  ASSERT_TRUE(AwaitInLog(" install Finished, progress: ", kDownloadLimit)) << Log();
+  ExpectProductStarted();
+
+  EXPECT_TRUE(log_.string().starts_with(taken.string() + ".1/")) << log_;
+  EXPECT_NE(Log().find(" Temporary folder " + taken.string() + ".1/ used, as " + taken.string() +
+                       " belongs to user " + std::to_string(stranger->uid)),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(road_.productFolder() / "bin" / "brisko"));
+  EXPECT_TRUE(fs::is_empty(taken));
+  EXPECT_TRUE(fs::is_empty(tmp / "brisko_setup"));
 }
 
 // The MD5 box deletes the package whichever way it is closed, so that

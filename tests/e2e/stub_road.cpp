@@ -105,7 +105,7 @@ void StubRoad::Offer(const std::string& path) {
 }
 
 fs::path StubRoad::package() const {
-  return sandbox_.tmp() / "brisko_setup" / "brisko_setup_1.0.0.0.exe";
+  return sandbox_.privateTmp() / "brisko_setup" / "brisko_setup_1.0.0.0.exe";
 }
 
 fs::path StubRoad::taskInfo() const { return package().string() + ".xml"; }

@@ -22,6 +22,7 @@
 #include "fixtures/fault_http_server.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/scoped_env.h"
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/temp_dir.h"
 #include "install_flow/flow_window.h"
 #include "install_flow/signed_installer.h"
@@ -77,7 +78,11 @@ class InstallFlowTest : public ::testing::Test {
   std::vector<unsigned> MessageNumbers() const;
 
   // --- what happened ---
-  std::filesystem::path WorkDirectory() const { return tmp_.path() / "brisko_setup"; }
+  // The user's own folder in TMPDIR, where the work directory is.
+  std::string PrivateTmp() const { return test::MakePrivateTempDirIn(tmp_.path()).string(); }
+  std::filesystem::path WorkDirectory() const {
+    return std::filesystem::path(PrivateTmp()) / "brisko_setup";
+  }
   std::filesystem::path PackageFile() const { return WorkDirectory() / kPackageFileName; }
   std::filesystem::path InstallDirectory() const {
     return tmp_.path() / "Program Files" / "Brisko";

@@ -68,7 +68,8 @@ TEST_F(InstallerRun, SuccessRunsTheInstallerWaitsForTheFullBarAndStartsTheProduc
   EXPECT_EQ(args[4], "/DIR=" + InstallDirectory().string() + "/");
   EXPECT_EQ(args[5], "/LANG=en");
   EXPECT_TRUE(
-      std::regex_match(args[6], std::regex("/LOG=" + tmp_.str() + R"(/Brisko_Setup_\d{14}\.log)")))
+      std::regex_match(args[6],
+                       std::regex("/LOG=" + PrivateTmp() + R"(/Brisko_Setup_\d{14}\.log)")))
       << args[6];
   EXPECT_EQ(args[7], "/sptrack");
   // The click-id flag is set and the program's name holds a "_".
@@ -127,8 +128,8 @@ TEST_F(InstallerRun, TheSoftwareNameCannotAddSwitchesToTheInstaller) {
   const std::vector<std::string> args = Lines(test::ReadFile(ArgsFile()));
   ASSERT_EQ(args.size(), 9u) << test::ReadFile(ArgsFile());
   EXPECT_EQ(args[4], "/DIR=" + InstallDirectory().string() + "/");
-  EXPECT_TRUE(args[6].starts_with("/LOG=" + tmp_.str() + "/Brisko")) << args[6];
-  EXPECT_EQ(args[6].find_first_of("\"/", tmp_.str().size() + 6), std::string::npos) << args[6];
+  EXPECT_TRUE(args[6].starts_with("/LOG=" + PrivateTmp() + "/Brisko")) << args[6];
+  EXPECT_EQ(args[6].find_first_of("\"/", PrivateTmp().size() + 6), std::string::npos) << args[6];
   EXPECT_EQ(args[7], "/sptrack");
   EXPECT_TRUE(fs::exists(InstallDirectory() / kProcessName));
 }

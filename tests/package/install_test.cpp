@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
+#include "fixtures/stranger.h"
 #include "fixtures/zip_bytes.h"
 #include "package_fixture.h"
 #include "package_layout.h"
@@ -121,6 +123,44 @@ TEST(InstallTest, ReinstallReplacesChangedFiles) {
   const test::CommandResult again = test::RunPackage(run.package, StubSwitches(run.dir, run.log));
   ASSERT_EQ(again.exitCode, 0) << again.err;
   ExpectSampleInstalled(run);
+}
+
+// As the review found it: the log's name is known to the second, and a
+// stranger prepares it in a folder he made and lets us write in: a link to
+// a file of the victim's, or a file of his own (with a second name he keeps,
+// to read it afterwards). The log is a new file of the victim's instead.
+TEST(InstallTest, TheLogIsNeverWrittenThroughWhatAStrangerPutInItsPlace) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    const char* plant;  // run in the stranger's folder; $1: the victim's file
+  } cases[] = {
+      {"a link to the victim's file", "ln -s \"$1\" install.log"},
+      {"a file anyone may write", "umask 0 && : > install.log && ln install.log kept"},
+  };
+  for (const auto& c : cases) {
+    InstallRun run;
+    const fs::path victims = run.sandbox.Write(".bashrc", "victim's settings\n");
+    test::SharedFolder shared;
+    const fs::path folder = shared.path() / "brisko_setup";
+    ASSERT_TRUE(test::RunShellAs(*stranger, "mkdir -m 777 '" + folder.string() + "' && cd '" +
+                                                folder.string() + "' && set -- '" +
+                                                victims.string() + "' && " + c.plant))
+        << c.name;
+    const fs::path log = folder / "install.log";
+    const test::CommandResult result = test::RunPackage(run.package, StubSwitches(run.dir, log));
+    ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(ReadFile(victims), "victim's settings\n") << c.name;
+    if (fs::exists(folder / "kept")) EXPECT_EQ(ReadFile(folder / "kept"), "") << c.name;
+    struct stat info {};
+    ASSERT_EQ(::lstat(log.c_str(), &info), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+    EXPECT_EQ(info.st_uid, ::geteuid()) << c.name;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+    EXPECT_FALSE(LogTexts(log).empty()) << c.name;
+  }
 }
 
 TEST(InstallTest, RunWithoutSwitchesPrintsUsage) {

@@ -8,10 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/scoped_env.h"
+#include "fixtures/stranger.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/wait_until.h"
 #include "platform/utf8.h"
 
 extern char** environ;
@@ -185,8 +189,33 @@ TEST_F(NamedProcessMutexTest, FallsBackToTempDirWithoutRuntimeDir) {
     auto mutex = NamedProcessMutex::Create(L"fallback", nullptr);
     ASSERT_TRUE(mutex);
     EXPECT_TRUE(mutex->owned());
-    EXPECT_TRUE(std::filesystem::exists(temp.File("fallback.lock")));
+    EXPECT_TRUE(std::filesystem::exists(
+        test::PrivateTempDirIn(temp.path(), ::geteuid()) / "fallback.lock"));
   }
+}
+
+// Without a runtime folder, as the review found it: another user of the
+// machine holds a lock of that name in the shared temporary folder; ours is
+// in a folder of our own and is ours.
+TEST_F(NamedProcessMutexTest, AStrangerCannotHoldItInTheSharedTemporaryFolder) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  test::SharedFolder shared;
+  const std::string output = shared.path() / "stranger.out";
+  const std::string script = "cd '" + shared.path().string() +
+                             "' && exec 9>>QRB_Downloader_180.lock && flock -n 9 && echo locked "
+                             "&& exec sleep 600";
+  const auto holder = test::StartShellAs(*stranger, script, output);
+  ASSERT_TRUE(test::WaitUntil([&] { return test::ReadFile(output) == "locked\n"; }))
+      << "the stranger never held the lock";
+  ScopedEnv tmpdir("TMPDIR", shared.path().string());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+  bool alreadyExists = true;
+  auto mutex = NamedProcessMutex::Create(L"QRB_Downloader_180", &alreadyExists);
+  ASSERT_TRUE(mutex);
+  EXPECT_TRUE(mutex->owned());
+  EXPECT_FALSE(alreadyExists);
 }
 
 TEST_F(NamedProcessMutexTest, NoLockFileAnywhereGivesNull) {

@@ -1,15 +1,21 @@
 #include "platform/window_activation.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
+#include "fixtures/stranger.h"
 #include "platform/manual_reset_event.h"
 
 namespace {
@@ -96,6 +102,54 @@ TEST_F(WindowActivationTest, DestructorReturnsWithAClientConnected) {
   const int silent = ConnectRaw(name_);
   listener_.reset();
   ::close(silent);
+}
+
+// An abstract socket's name has no owner: a stranger may bind ours first
+// and answer whatever is asked. His "ok" must not make a start believe
+// that a first one of ours took over, and end it.
+TEST(WindowActivation, AStrangerCanNeitherAnswerForUsNorActivateUs) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  const std::wstring squatted = ClassName(L"Squatted");
+  std::string name = "installer-stub/" + std::to_string(::getuid()) + "/";
+  for (wchar_t c : squatted) name += static_cast<char>(c);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+
+  // The stranger's answering machine, in a child of his; the pipe says it
+  // is listening and, closed by us, that it is time to go.
+  int pipes[2];
+  ASSERT_EQ(::pipe2(pipes, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(stranger->gid) != 0 ||
+        ::setuid(stranger->uid) != 0 ||
+        ::bind(listening, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listening, 4) != 0 || ::write(pipes[1], "r", 1) != 1) {
+      ::_exit(1);
+    }
+    ::close(pipes[1]);
+    for (;;) {
+      pollfd entries[2] = {{listening, POLLIN, 0}, {pipes[0], POLLIN, 0}};
+      if (::poll(entries, 2, 30000) <= 0 || entries[1].revents != 0) ::_exit(0);
+      const int client = ::accept(listening, nullptr, nullptr);
+      if (client >= 0 && ::write(client, "ok\n", 3) != 3) ::_exit(2);
+      ::close(client);
+    }
+  }
+  ::close(pipes[1]);
+  char ready = 0;
+  ASSERT_EQ(::read(pipes[0], &ready, 1), 1) << "the stranger could not listen";
+  EXPECT_FALSE(ActivateWindowOfClass(squatted, 2000));
+  ::close(pipes[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(WindowActivation, OverlongClassNameIsRefused) {

@@ -1,17 +1,21 @@
 // ZipWriter: archives that other ZIP readers take as they are meant.
 #include "zip/zip_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fixtures/stranger.h"
 #include "fixtures/temp_dir.h"
 #include "platform/utf8.h"
 #include "zip_contents.h"
@@ -202,6 +206,55 @@ TEST_F(ZipWriterTest, DestroyedWithoutCloseWritesNothing) {
     ASSERT_TRUE(writer->AddBuffer(L"a.txt", Bytes("a")));
   }
   EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// A name in a folder a stranger can write to, as the review found it: the
+// link he put there must not make a file appear where it points (in the
+// victim's private home), and the archive replaces the link.
+TEST_F(ZipWriterTest, ALinkAtTheArchivesNameIsReplacedNeverWrittenThrough) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  test::SharedFolder shared;
+  const fs::path folder = shared.path() / "brisko_setup";
+  const fs::path archive = folder / "20261211090000000.zip";
+  const fs::path planted = dir_.path() / "planted";
+  ASSERT_TRUE(test::RunShellAs(*stranger, "mkdir -m 777 '" + folder.string() + "' && ln -s '" +
+                                              planted.string() + "' '" + archive.string() + "'"));
+  std::unique_ptr<ZipWriter> writer = ZipWriter::Create(Wide(archive));
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "made through the link";
+  ASSERT_TRUE(writer->AddBuffer(L"a.txt", Bytes("a")));
+  ASSERT_TRUE(writer->Close()) << writer->LastError();
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+  EXPECT_EQ(fs::symlink_status(archive).type(), fs::file_type::regular);
+  const auto entries = ReadZipFile(archive);
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_EQ(Names(*entries), std::vector<std::string>{"a.txt"});
+}
+
+// A file added by name is never read through a link put in its place; one
+// added by descriptor is the very file opened, whatever its name says now.
+TEST_F(ZipWriterTest, SourcesAreNotReadThroughLinks) {
+  const fs::path secret = dir_.Write("id_rsa", "private key");
+  fs::create_symlink(secret, dir_.path() / "app.log");
+  std::unique_ptr<ZipWriter> writer = ZipWriter::Create(Wide(Archive()));
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(writer->AddFile(L"app.log", Wide(dir_.path() / "app.log")));
+
+  const fs::path copy = dir_.Write("copy.log", "the log");
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 0, SEEK_END), 7);  // read from the start all the same
+  fs::remove(copy);
+  fs::create_symlink(secret, copy);
+  ASSERT_TRUE(writer->AddDescriptor(L"copy.log", fd)) << writer->LastError();
+  ::close(fd);
+  ASSERT_TRUE(writer->Close()) << writer->LastError();
+  const auto entries = ReadZipFile(Archive());
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(Names(*entries), std::vector<std::string>{"copy.log"});
+  EXPECT_EQ((*entries)[0].content, "the log");
 }
 
 }  // namespace

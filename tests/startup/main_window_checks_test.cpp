@@ -1,6 +1,7 @@
 // The main window's path rules, CDN failure counter, stale package removal
 // and progress, on the shipped skin without a display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "fixtures/pump_until.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/scoped_env.h"
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/temp_dir.h"
 #include "shipped_skin.h"
 #include "platform/fake_system_facts.h"
@@ -121,17 +123,17 @@ TEST_F(MainWindowChecks, PackageFileNameCarriesTheVersionOrTheStartTimeStamp) {
 TEST_F(MainWindowChecks, WorkDirectoryIsCreatedBelowTheTemporaryFolderAndMayExist) {
   test::TempDir other;
   test::ScopedEnv tmpdir("TMPDIR", other.str());
-  const std::wstring expected = other.wpath() + L"/brisko_setup/";
+  const fs::path own = test::PrivateTempDirIn(other.path(), ::geteuid());
   for (int call = 0; call < 2; ++call) {
     std::wstring directory;
     EXPECT_TRUE(window_.MakeWorkDirectory(directory)) << call;
-    EXPECT_EQ(directory, expected);
-    EXPECT_TRUE(fs::is_directory(other.path() / "brisko_setup"));
+    EXPECT_EQ(directory, platform::FromUtf8((own / "brisko_setup").string()) + L"/");
+    EXPECT_TRUE(fs::is_directory(own / "brisko_setup"));
   }
 
   // A file in its place cannot become the folder.
   test::TempDir blocked;
-  test::WriteFile(blocked.path() / "brisko_setup", "x");
+  test::WriteFile(test::MakePrivateTempDirIn(blocked.path()) / "brisko_setup", "x");
   test::ScopedEnv blockedTmp("TMPDIR", blocked.str());
   std::wstring directory;
   EXPECT_FALSE(window_.MakeWorkDirectory(directory));

@@ -2,6 +2,7 @@
 #include "Common/install_ui_mainwnd.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cairo.h>
 
@@ -10,6 +11,7 @@
 #include <regex>
 
 #include "fixtures/log_capture.h"
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/temp_dir.h"
 #include "main_window_env.h"
 #include "ui/check_box.h"
@@ -54,7 +56,7 @@ TEST_F(MainWindow, InitialisesOnTheSettingsPage) {
   EXPECT_EQ(window.configure()->loadState, 1);  // loaded without marking
   EXPECT_EQ(window.configure()->Software_name, L"Brisko");
 
-  const fs::path downloadDir = tmp_.path() / "brisko_setup";
+  const fs::path downloadDir = test::PrivateTempDirIn(tmp_.path(), ::geteuid()) / "brisko_setup";
   EXPECT_TRUE(fs::is_directory(downloadDir));
   const fs::path logPath(window.logPath());
   EXPECT_EQ(logPath.parent_path(), downloadDir);

@@ -8,6 +8,7 @@
 
 #include "fixtures/run_command.h"
 #include "fixtures/endpoints_xml.h"
+#include "fixtures/private_temp_dir.h"
 #include "fixtures/xvfb_server.h"
 
 namespace test {
@@ -30,7 +31,11 @@ void Run(const std::vector<std::string>& argv, const std::string& failure) {
 
 }  // namespace
 
-StubSandbox::StubSandbox(User user) : tmp_(root_.path() / "tmp"), display_(XvfbServer::Display()) {
+StubSandbox::StubSandbox(User user)
+    : tmp_(root_.path() / "tmp"),
+      display_(XvfbServer::Display()),
+      uid_(::geteuid()),
+      gid_(::getegid()) {
   for (const char* dir : {"tmp", "home", "run", "config"}) fs::create_directories(root_.path() / dir);
   fs::permissions(root_.path() / "run", fs::perms::owner_all);
   if (user == User::kDesktop && ::geteuid() == 0) LendToNobody();
@@ -49,6 +54,8 @@ void StubSandbox::LendToNobody() {
       throw std::runtime_error(std::string("cannot lend ") + dir + " to nobody");
     }
   }
+  uid_ = nobody->pw_uid;
+  gid_ = nobody->pw_gid;
   runAs_ = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
             "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
 }
@@ -110,6 +117,8 @@ std::unique_ptr<ChildProcess> StubSandbox::Start(const fs::path& stub,
   });
   return std::make_unique<ChildProcess>(argv, environment, stdoutFile);
 }
+
+fs::path StubSandbox::privateTmp() const { return MakePrivateTempDirIn(tmp_, uid_, gid_); }
 
 std::vector<fs::path> StubSandbox::LogFiles() const {
   std::vector<fs::path> logs;

@@ -3,6 +3,8 @@
 // shipped skin, run as real processes in a private environment: their own
 // temporary folder, home, runtime folder and X display.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -55,7 +57,11 @@ class StubSandbox {
                                        const std::filesystem::path& exclude = {}) const;
   std::vector<std::filesystem::path> LogFiles() const;
 
+  // The sandbox's $TMPDIR, and the folder of its own the stub keeps its
+  // work in there, made as the stub makes it when missing (mode 0700, its
+  // user's), so that a test can put files there before a stub starts.
   const std::filesystem::path& tmp() const { return tmp_; }
+  std::filesystem::path privateTmp() const;
   std::filesystem::path home() const { return root_.path() / "home"; }
   const std::string& display() const { return display_; }
 
@@ -66,6 +72,8 @@ class StubSandbox {
   std::filesystem::path tmp_;
   std::string display_;
   std::vector<std::string> runAs_;  // the command prefix that starts a stub as its user
+  uid_t uid_;                       // that user
+  gid_t gid_;
 };
 
 int CountOccurrences(const std::string& text, const std::string& needle);

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "fixtures/stranger.h"
 #include "fixtures/temp_dir.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -68,6 +71,30 @@ TEST(DayMarker, WithoutAUsableFileEveryRunIsNew) {
   std::filesystem::create_directory(dir.path() / "galog.json");
   EXPECT_TRUE(MarkRunDay(DayMarkerPath(dir.wpath()), kToday));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "galog.json"));
+}
+
+// As the review found it: in a work folder a stranger made, his link
+// galog.json -> the victim's authorized_keys must not make the marker out
+// of that file; the marker replaces the link.
+TEST(DayMarker, ALinkInItsPlaceIsReplacedNotWrittenThrough) {
+  std::string why;
+  const std::optional<test::UserIds> stranger = test::Stranger(why);
+  if (!stranger) GTEST_SKIP() << why;
+  test::TempDir home;
+  const std::filesystem::path keys =
+      home.Write(".ssh/authorized_keys", "ssh-ed25519 AAAA victim\n");
+  test::SharedFolder shared;
+  const std::filesystem::path work = shared.path() / "brisko_setup";
+  ASSERT_TRUE(test::RunShellAs(*stranger, "mkdir -m 777 '" + work.string() + "' && ln -s '" +
+                                              keys.string() + "' '" + work.string() +
+                                              "/galog.json'"));
+  const std::wstring file = DayMarkerPath(platform::FromUtf8(work.string()));
+  EXPECT_TRUE(MarkRunDay(file, kToday));
+  MarkToolsVersion(file, "1.0.0.1");
+  EXPECT_EQ(test::ReadFile(keys), "ssh-ed25519 AAAA victim\n");
+  EXPECT_EQ(std::filesystem::symlink_status(work / "galog.json").type(),
+            std::filesystem::file_type::regular);
+  EXPECT_FALSE(MarkRunDay(file, kToday));
 }
 
 TEST(DayMarker, PathJoinsTheWorkDirectory) {

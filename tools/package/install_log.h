@@ -15,7 +15,8 @@ class InstallLog {
   InstallLog(const InstallLog&) = delete;
   InstallLog& operator=(const InstallLog&) = delete;
 
-  // Creates or truncates the file; false with `error` set when it cannot.
+  // Creates the file anew, replacing what has the name (mode 0600); false
+  // with `error` set when it cannot.
   bool Open(const std::string& path, std::string& error);
   void Line(const std::string& text);
 

@@ -1,0 +1,24 @@
+// Opening a file to write it without ever going through a symbolic link,
+// standing in for CreateFile with CREATE_NEW or OPEN_ALWAYS.
+//
+// Linux: a folder a stranger could reach may hold a link he planted under a
+// name we are about to use; writing through it would change any file we may
+// write. A file made here is the caller's alone (mode 0600).
+#pragma once
+
+namespace platform {
+
+enum class WriteOpening {
+  kCreateNew,       // fails with EEXIST when anything has the name
+  kAppendExisting,  // appends to a file that must be there
+  kAppendOrCreate,  // appends, creating the file when it is missing
+};
+
+// A descriptor open for writing (close-on-exec), or -1 with errno: ELOOP for
+// a link at `path`, EEXIST, ENOENT, EACCES, EISDIR..., EINVAL for another
+// entry that is no regular file (ENXIO for a FIFO nobody reads: it is never
+// waited on), EPERM for a file of another user. Async-signal-safe: the
+// crash handler writes with it.
+int OpenForWriting(const char* path, WriteOpening how);
+
+}  // namespace platform
