@@ -40,6 +40,18 @@ cairo_surface_t* ImageCache::Get(const std::string& key, const Loader& load) {
   return surface;
 }
 
+void ImageCache::Put(const std::string& key, cairo_surface_t* surface) {
+  auto [it, added] = images_.try_emplace(key, surface);
+  if (added) return;
+  if (it->second && it->second != surface) cairo_surface_destroy(it->second);
+  it->second = surface;
+}
+
+cairo_surface_t* ImageCache::Find(const std::string& key) const {
+  const auto it = images_.find(key);
+  return it == images_.end() ? nullptr : it->second;
+}
+
 cairo_surface_t* ImageCache::Decode(const std::string& bytes) {
   if (bytes.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();

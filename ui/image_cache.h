@@ -28,6 +28,11 @@ class ImageCache {
   // nullptr when it is missing or cannot be decoded. Owned by the cache.
   cairo_surface_t* Get(const std::string& key, const Loader& load);
   void Clear();
+  // Registers a surface made in the process under `key`, taking ownership;
+  // it replaces whatever the key held.
+  void Put(const std::string& key, cairo_surface_t* surface);
+  // The image under `key` if one was decoded or registered; never loads.
+  cairo_surface_t* Find(const std::string& key) const;
 
   // Decodes image bytes; nullptr when they are not an image. The caller owns
   // the surface.

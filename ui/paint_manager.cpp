@@ -85,6 +85,14 @@ cairo_surface_t* PaintManager::GetImage(const std::wstring& path) {
   });
 }
 
+void PaintManager::RegisterImage(const std::wstring& name, cairo_surface_t* surface) {
+  images_.Put(Package::NormalizePath(platform::ToUtf8(name)), surface);
+}
+
+cairo_surface_t* PaintManager::FindImage(const std::wstring& name) const {
+  return images_.Find(Package::NormalizePath(platform::ToUtf8(name)));
+}
+
 void PaintManager::AttachRoot(std::unique_ptr<Control> root) {
   ResetMouseState();
   focus_ = nullptr;

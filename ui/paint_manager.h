@@ -55,6 +55,11 @@ class PaintManager {
   void SetResourceFolder(std::string folder);
   // The decoded image for a layout path; nullptr when it cannot be loaded.
   cairo_surface_t* GetImage(const std::wstring& path);
+  // Images drawn by the program, found by GetImage under `name` from then
+  // on; the manager takes ownership.
+  void RegisterImage(const std::wstring& name, cairo_surface_t* surface);
+  // A registered or already loaded image; nullptr otherwise, without loading.
+  cairo_surface_t* FindImage(const std::wstring& name) const;
 
   // Takes the control tree, attaches it and lays it out.
   void AttachRoot(std::unique_ptr<Control> root);

@@ -49,8 +49,11 @@ int VerticalOffset(VerticalAlign align, int free_space) {
 
 TextLayout::TextLayout(const PaintManager& manager, std::wstring_view text,
                        const TextStyle& style, const Rect& box, int hot_link)
+    : TextLayout(manager, manager.GetFont(style.font), text, style, box, hot_link) {}
+
+TextLayout::TextLayout(const PaintManager& manager, const Font& font, std::wstring_view text,
+                       const TextStyle& style, const Rect& box, int hot_link)
     : layout_(pango_layout_new(ThreadPangoContext())), box_(box) {
-  const Font& font = manager.GetFont(style.font);
   PangoFontDescription* desc = CreateFontDescription(font);
   pango_layout_set_font_description(layout_, desc);
   pango_font_description_free(desc);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ui/color.h"
+#include "ui/font.h"
 #include "ui/markup.h"
 #include "ui/rect.h"
 #include "ui/size.h"
@@ -23,6 +24,10 @@ class TextLayout {
  public:
   TextLayout(const PaintManager& manager, std::wstring_view text, const TextStyle& style,
              const Rect& box, int hot_link = -1);
+  // The same with `font` instead of the style's entry of the font table:
+  // the window's language still chooses the glyph forms.
+  TextLayout(const PaintManager& manager, const Font& font, std::wstring_view text,
+             const TextStyle& style, const Rect& box, int hot_link = -1);
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
   ~TextLayout();

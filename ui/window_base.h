@@ -79,6 +79,7 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   // WM_TIMER with wparam = id every `elapseMs`; setting an id again restarts it.
   bool SetTimer(unsigned id, unsigned elapseMs);
   bool KillTimer(unsigned id);
+  bool HasTimer(unsigned id) const { return timers_.contains(id); }
 
   PaintManager& GetPaintManager() { return manager_; }
   // Created and not yet destroyed.

@@ -1,5 +1,6 @@
 // Main window: construction, initialisation, layout and language.
 #include "Common/install_ui_mainwnd.h"
+#include "Common/slide_show.h"
 
 #include <easylogging++.h>
 
@@ -58,6 +59,7 @@ void InstallUIMainWnd::InitWindow() {
   clickId_ = true;
 
   FindControls();
+  slideCount_ = SlideShow::CountSlides(GetPaintManager());
   for (ui::Control* hidden : {textFailRetry_, textFailAdvice_, imgWarning_}) {
     if (hidden) hidden->SetVisible(false);
   }

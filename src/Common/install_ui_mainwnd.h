@@ -37,6 +37,8 @@ class Combo;
 class Option;
 }  // namespace ui
 
+class SlideShow;
+
 class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public DownloadProgress {
  public:
   // Private message: a second start asked this window to come forward.
@@ -161,6 +163,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void Notify(ui::Notify& msg) override;
   void OnClick(ui::Notify& msg) override;
   void OnItemSelect(ui::Notify& msg) override;
+  // A slide's dot was selected, by the user or by the slide timer.
+  void OnSelectChanged(ui::Notify& msg) override;
   // Alt+F4, the task bar's Close and Escape ask as the close button does.
   void OnDesktopCloseRequest() override { OnCloseRequest(); }
   void OnKeyDown(unsigned key) override;
@@ -181,9 +185,13 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   bool DownloadCancelled() const override { return cancelled_; }
 
   void FindControls();
-  // Where the slide show of the progress page plugs in; until it exists
-  // the progress page shows its first slide.
+  // The progress page's slide show, from slide 1, for a new attempt.
   void StartSlideShow();
+  // Timer TIMER_SLIDE_ID: the dot after the current slide's, else the first.
+  void NextSlide();
+  // Starts the change between two slides; its steps follow on
+  // TIMER_SLIDE_STEP_ID, so this returns at once.
+  void SlideTransition(int from, int to);
   void ApplyLanguage();
   std::wstring LanguageTemplate(const std::wstring& name);
   void OnInstallClick();
@@ -268,6 +276,9 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   ui::Control* startApp_ = nullptr;
   ui::Control* textStartShortcut_ = nullptr;
   std::vector<ui::Option*> optionDots_;
+  int slideCount_ = 0;
+  int currentSlide_ = 1;
+  std::unique_ptr<SlideShow> slideShow_;
 
   std::atomic<int> languageIndex_ = 0;
   int slidePeriodMs_ = 7000;

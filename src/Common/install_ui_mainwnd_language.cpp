@@ -113,5 +113,3 @@ void InstallUIMainWnd::StartFontWarmUp() {
   }
   ui::WarmUpFonts(GetPaintManager(), samples);
 }
-
-void InstallUIMainWnd::StartSlideShow() {}

@@ -5,6 +5,7 @@
 #include "Common/install_messages.h"
 #include "Common/install_ui_mainwnd.h"
 #include "Common/message_box_wnd.h"
+#include "Common/slide_show.h"
 #include "Common/window_timers.h"
 #include "download/error_code.h"
 #include "platform/taskbar_progress.h"
@@ -134,6 +135,7 @@ void InstallUIMainWnd::StopProgressTimers() {
 // then on closing needs no confirmation.
 void InstallUIMainWnd::EndAttemptOnPage0() {
   KillTimer(TIMER_SLIDE_ID);
+  KillTimer(TIMER_SLIDE_STEP_ID);
   if (mainTabLayout_) mainTabLayout_->SelectItem(kSettingsPage);
   closeMessageType_ = kCloseWithoutAsking;
 }
@@ -190,6 +192,12 @@ int InstallUIMainWnd::OnTimer(unsigned, std::uintptr_t timerId, std::intptr_t) {
       } else {
         SetProgress(next);
       }
+      break;
+    case TIMER_SLIDE_ID:
+      NextSlide();
+      break;
+    case TIMER_SLIDE_STEP_ID:
+      if (!slideShow_ || !slideShow_->Step() || !slideShow_->Moving()) KillTimer(TIMER_SLIDE_STEP_ID);
       break;
     case TIMER_AUTOINSTALL_ID:
     case TIMER_AUTORETRY_ID: {

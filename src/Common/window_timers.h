@@ -6,5 +6,6 @@ constexpr unsigned TIMER_INSTALLPROGRESS_ID = 1921;  // 90 to 99 while its insta
 constexpr unsigned TIMER_FIRSTPROGRESS_ID = 1922;    // 1 % a second after the attempt starts
 constexpr unsigned TIMER_ATLASTPROGRESS_ID = 1923;   // the last percent after the installer
 constexpr unsigned TIMER_SLIDE_ID = 2000;
+constexpr unsigned TIMER_SLIDE_STEP_ID = 2001;  // one step of a slide change
 constexpr unsigned TIMER_AUTOINSTALL_ID = 666;
 constexpr unsigned TIMER_AUTORETRY_ID = 888;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Common/install_ui_mainwnd.h"
+#include "Common/slide_show.h"
 #include "fixtures/fault_http_server.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/scoped_env.h"
@@ -49,6 +50,14 @@ class MainWindowTestPeer {
   int closeMessageType() const { return window_.closeMessageType_; }
   bool flowRunning() const { return window_.flowRunning_; }
   const std::wstring& defaultInstallPath() const { return window_.defaultInstallPath_; }
+  // The slide show as if the skin had `count` slides.
+  void SetSlideCount(int count) { window_.slideCount_ = count; }
+  int slideCount() const { return window_.slideCount_; }
+  void SetSoftwareId(int id) { window_.configure_->Software_id = id; }
+  void StartSlideShow() { window_.StartSlideShow(); }
+  void SlideTransition(int from, int to) { window_.SlideTransition(from, to); }
+  int currentSlide() const { return window_.currentSlide_; }
+  const SlideShow* slideShow() const { return window_.slideShow_.get(); }
 
  private:
   InstallUIMainWnd& window_;
