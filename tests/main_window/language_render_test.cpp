@@ -1,9 +1,11 @@
 // Every interface language in the shipped main window, drawn offscreen in a
 // GTK process on a private Xvfb: the settings page as the window opens and
-// the settings pane opened below it. Both are written as PNGs for a person
-// to look at; the test fails on a character no font draws, a text that
-// does not fit its box and a placeholder left in a shown text. The suite
-// closes GTK's display when it ends, so it has a program of its own.
+// the settings pane opened below it, and the progress page's slides with
+// their captions. All are written as PNGs for a person to look at; the test
+// fails on a character no font draws, a text that does not fit its box and
+// a placeholder left in a shown text. The suite closes GTK's display when it
+// ends, so it has a program of its own.
+#include <cairo.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "Common/language_document.h"
 #include "Common/language_file.h"
+#include "Common/slide_show.h"
 #include "fixtures/xvfb_server.h"
 #include "main_window/main_window_fixture.h"
 #include "platform/utf8.h"
@@ -63,6 +66,30 @@ class LanguageRenders : public test::MainWindowHandlers {
     });
   }
 
+  // Writes the slide strip with its captions as `<index>-<event name>-slides.png`
+  // and checks each caption as the window's texts are checked.
+  void RenderAndCheckSlides(int index) {
+    peer_.StartSlideShow();
+    const SlideShow* show = peer_.slideShow();
+    ASSERT_NE(show, nullptr);
+    ASSERT_EQ(show->slideCount(), 3);
+    const std::string language = LanguageEventName(index);
+    for (int slide = 0; slide < show->slideCount(); ++slide) {
+      const std::string where = language + ", caption of slide " + std::to_string(slide + 1) + ": ";
+      EXPECT_NE(Find((L"anima_text_" + std::to_wstring(slide + 1)).c_str())->GetText(), L"")
+          << where << "no text";
+      show->ForEachCaption(slide, [&](const ui::TextLayout& layout) {
+        EXPECT_EQ(layout.UnknownGlyphCount(), 0) << where << "characters no font has";
+        EXPECT_FALSE(layout.Overflows()) << where << "does not fit its box";
+      });
+    }
+    const fs::path png =
+        fs::path(LANGUAGE_RENDER_DIR) / (std::to_string(index) + "-" + language + "-slides.png");
+    cairo_surface_t* strip = window_.GetPaintManager().FindImage(SlideShow::kStrip);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(cairo_surface_write_to_png(strip, png.c_str()), CAIRO_STATUS_SUCCESS) << png;
+  }
+
   static bool running_;
 };
 
@@ -96,6 +123,7 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
 
     Click(L"install_setting");
     window_.GetPaintManager().OnMouseLeave();
+    RenderAndCheckSlides(index);
   }
 }
 

@@ -43,7 +43,7 @@ cairo_surface_t* TestSlide(int k) {
   return slide;
 }
 
-class SlideShowTest : public MainWindowHandlers {
+class MainWindowSlides : public MainWindowHandlers {
  protected:
   void Start(int slides) {
     ShowProgressPage();
@@ -75,7 +75,7 @@ class SlideShowTest : public MainWindowHandlers {
   }
 };
 
-TEST_F(SlideShowTest, OneSlideStartsNoTimerAndItsDotsDoNotSlide) {
+TEST_F(MainWindowSlides, OneSlideStartsNoTimerAndItsDotsDoNotSlide) {
   Start(1);
   EXPECT_EQ(Shown(), SlideShow::kFirstFrame);
   EXPECT_FALSE(window_.HasTimer(TIMER_SLIDE_ID));
@@ -86,7 +86,7 @@ TEST_F(SlideShowTest, OneSlideStartsNoTimerAndItsDotsDoNotSlide) {
 }
 
 // 3 -> 1 slides on onto the copy of slide 1 at the strip's end.
-TEST_F(SlideShowTest, ThreeSlidesGoRoundByTheTimer) {
+TEST_F(MainWindowSlides, ThreeSlidesGoRoundByTheTimer) {
   Start(3);
   EXPECT_EQ(Shown(), SlideShow::kFirstFrame);
   EXPECT_TRUE(DotSelected(1));
@@ -116,7 +116,7 @@ TEST_F(SlideShowTest, ThreeSlidesGoRoundByTheTimer) {
   EXPECT_EQ(SlideShow::StepName(3, 1, 25), L"3125");
 }
 
-TEST_F(SlideShowTest, ASecondChangeBetweenTheSameSlidesReusesItsSteps) {
+TEST_F(MainWindowSlides, ASecondChangeBetweenTheSameSlidesReusesItsSteps) {
   Start(3);
   ClickDot(2);
   RunSteps(SlideShow::kSteps);
@@ -136,7 +136,7 @@ TEST_F(SlideShowTest, ASecondChangeBetweenTheSameSlidesReusesItsSteps) {
 
 // The transition only starts: the steps come from the window's timer while
 // the window goes on handling its messages.
-TEST_F(SlideShowTest, AChangeNeverHoldsTheWindow) {
+TEST_F(MainWindowSlides, AChangeNeverHoldsTheWindow) {
   Start(3);
   ClickDot(2);
   EXPECT_EQ(Shown(), SlideShow::kFirstFrame);
@@ -151,7 +151,7 @@ TEST_F(SlideShowTest, AChangeNeverHoldsTheWindow) {
 
 // A dot picked during a change: the new change starts where the strip is,
 // reaches its slide in the usual 25 steps, and caches none of its frames.
-TEST_F(SlideShowTest, ADotPickedDuringAChangeGoesOnFromWhereTheSlideIs) {
+TEST_F(MainWindowSlides, ADotPickedDuringAChangeGoesOnFromWhereTheSlideIs) {
   Start(3);
   ClickDot(2);
   RunSteps(10);
@@ -191,7 +191,7 @@ int InkLines(cairo_surface_t* frame, cairo_surface_t* slide, std::vector<std::ui
   return lines;
 }
 
-TEST_F(SlideShowTest, TheFirstLineBreakMarkOfACaptionBreaksTheLine) {
+TEST_F(MainWindowSlides, TheFirstLineBreakMarkOfACaptionBreaksTheLine) {
   EXPECT_EQ(SlideShow::CaptionText(L"Fast{n}Safe{n}Sure"), L"Fast\nSafe{n}Sure");
   struct Case {
     const wchar_t* caption;
@@ -208,7 +208,7 @@ TEST_F(SlideShowTest, TheFirstLineBreakMarkOfACaptionBreaksTheLine) {
   }
 }
 
-TEST_F(SlideShowTest, SoftwareTenHasWhiteCaptions) {
+TEST_F(MainWindowSlides, SoftwareTenHasWhiteCaptions) {
   struct Case {
     int softwareId;
     std::uint32_t ink;

@@ -9,6 +9,7 @@ namespace skinart {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kSlideIllustrationScale = 0.62;
 
 Colour Veil(double alpha) { return WithAlpha(palette::kWhite, alpha); }
 
@@ -177,8 +178,15 @@ void PaintHeader(cairo_t* cr, Box box, bool complete) {
 void PaintSlide(cairo_t* cr, Box box, int index) {
   cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   FillGradient(cr, 0, 0, 0, box.height, {{0, palette::kBrandTint}, {1, palette::kWhite}});
+  FillCircle(cr, 60, 270, 90, WithAlpha(palette::kBrand, 0.035));
+  FillCircle(cr, 600, 280, 70, WithAlpha(palette::kBrand, 0.03));
+  // The caption takes the upper third: the illustration sits below it,
+  // centred and clear of the slide dots at the bottom.
+  cairo_save(cr);
+  cairo_translate(cr, box.width / 2, 204);
+  cairo_scale(cr, kSlideIllustrationScale, kSlideIllustrationScale);
+  cairo_translate(cr, -490, -140);
   FillCircle(cr, 490, 140, 132, WithAlpha(palette::kBrand, 0.05));
-  FillCircle(cr, 80, 250, 90, WithAlpha(palette::kBrand, 0.035));
   switch (index) {
     case 0:
       PaintWindowIllustration(cr);
@@ -190,6 +198,7 @@ void PaintSlide(cairo_t* cr, Box box, int index) {
       PaintCloudIllustration(cr);
       break;
   }
+  cairo_restore(cr);
 }
 
 void PaintMessageBackground(cairo_t* cr, Box box) {
