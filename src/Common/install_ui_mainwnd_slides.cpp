@@ -19,7 +19,6 @@ void InstallUIMainWnd::StartSlideShow() {
     const std::lock_guard<std::mutex> guard(configureLock_);
     return configure_ ? configure_->Software_id : 0;
   }();
-  slideShow_.reset();
   slideShow_ = std::make_unique<SlideShow>(GetPaintManager(), imagePlay_, slideCount_, languageIndex_,
                                            softwareId == 10);
   currentSlide_ = 1;
