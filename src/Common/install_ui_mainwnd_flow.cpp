@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "Common/install_messages.h"
@@ -14,6 +14,7 @@
 #include "download/CLibcurlTool.h"
 #include "download/error_code.h"
 #include "net/log_text.h"
+#include "platform/file_contents.h"
 #include "platform/system_facts.h"
 #include "platform/utf8.h"
 #include "system/os_info.h"
@@ -38,11 +39,11 @@ void RemoveIfPresent(const std::string& path) {
 
 // The marker's "<version>###<md5>"; both empty without "###".
 std::pair<std::wstring, std::wstring> ReadMarker(const std::string& path, bool& present) {
-  std::ifstream file(path, std::ios::binary);
-  present = static_cast<bool>(file);
-  std::string line;
-  if (present) std::getline(file, line);
-  if (line.size() > kMarkerReadLimit) line.resize(kMarkerReadLimit);
+  const std::optional<std::string> text =
+      platform::ReadOwnFileContents(platform::FromUtf8(path), kMarkerReadLimit);
+  present = text.has_value();
+  std::string line = text.value_or("");
+  line.resize(std::min(line.find('\n'), line.size()));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::size_t split = line.find("###");
   if (split == std::string::npos) return {};

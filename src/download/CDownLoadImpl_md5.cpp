@@ -2,38 +2,23 @@
 
 #include <easylogging++.h>
 
-#include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "download/file_md5.h"
 #include "hash/md5.h"
 #include "net/log_text.h"
-#include "platform/process_id.h"
+#include "platform/file_replacement.h"
 #include "platform/utf8.h"
 
 namespace {
 
 // The marker goes through a file of its own, renamed into place, so the
-// next run never reads half a marker. The name is unique per writer.
+// next run never reads half a marker, and a link put at the name is
+// replaced, never written through.
 void WriteMarker(const std::string& marker, const std::string& text) {
-  static std::atomic<unsigned> counter = 0;
-  const std::string temporary =
-      marker + ".tmp" + std::to_string(platform::GetCurrentProcessId()) + "-" + std::to_string(counter++);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (out) {
-      std::error_code error;
-      std::filesystem::rename(temporary, marker, error);
-      if (!error) return;
-    }
-  }
-  std::remove(temporary.c_str());
+  platform::FileReplacement file(platform::FromUtf8(marker));
+  if (file.Write(text)) file.Commit();
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 // The task-information file: the manager's fields and every task, as XML
 // with CR LF line ends, replaced as a whole on every save.
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "download/CDownloadTaskManager.h"
+#include "platform/file_contents.h"
+#include "platform/file_open.h"
+#include "platform/file_replacement.h"
+#include "platform/utf8.h"
 #include "telemetry/SingleUserLog.h"
 
 namespace {
@@ -98,7 +100,10 @@ std::unique_ptr<CTask> ReadTask(const XMLElement* element, std::int64_t contentL
 }  // namespace
 
 bool CDownloadTaskManager::taskInfoFileExists() const {
-  return std::ifstream(taskInfoPath_, std::ios::binary).is_open();
+  const int fd = platform::OpenForReading(taskInfoPath_.c_str());
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 bool CDownloadTaskManager::loadTaskFromFile() {
@@ -110,11 +115,10 @@ bool CDownloadTaskManager::loadTaskFromFile() {
 // position would write foreign bytes into the package.
 CDownloadTaskManager::FileState CDownloadTaskManager::ReadTaskFile() {
   clearTasks();
-  std::ifstream in(taskInfoPath_, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> bytes = platform::ReadOwnFileContents(
+      platform::FromUtf8(taskInfoPath_), std::numeric_limits<std::size_t>::max());
   tinyxml2::XMLDocument document;
-  if (!in.is_open() || in.bad() ||
-      document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
+  if (!bytes || document.Parse(bytes->data(), bytes->size()) != tinyxml2::XML_SUCCESS)
     return FileState::kUnreadable;
   const XMLElement* root = document.RootElement();
   if (!root || std::string_view(root->Name()) != "TaskInfo") return FileState::kUnreadable;
@@ -171,23 +175,9 @@ std::string CDownloadTaskManager::TaskFileText() const {
 }
 
 // Written beside the file and renamed over it, so that a crash or a full
-// disk leaves the previous state instead of half a file.
+// disk leaves the previous state instead of half a file, and a link put at
+// the name is replaced, never written through.
 bool CDownloadTaskManager::saveTaskToFile() {
-  const std::string text = TaskFileText();
-  const std::string temporary = taskInfoPath_ + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), taskInfoPath_.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  platform::FileReplacement file(platform::FromUtf8(taskInfoPath_));
+  return file.Write(TaskFileText()) && file.Commit() == 0;
 }

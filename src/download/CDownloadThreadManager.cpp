@@ -1,6 +1,8 @@
 #include "download/CDownloadThreadManager.h"
 
 #include <easylogging++.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "download/CDownloadThread.h"
+#include "platform/file_open.h"
 #include "platform/utf8.h"
 #include "system/process_control.h"
 #include "telemetry/SingleUserLog.h"
@@ -28,12 +31,22 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// Unbuffered, so every byte the write callback counts has reached the
-// kernel: a process killed now never leaves the task information claiming
-// bytes that were still in a stdio buffer.
-std::FILE* OpenUnbuffered(const std::string& path, const char* mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file) std::setvbuf(file, nullptr, _IONBF, 0);
+// Created when missing, kept as it is when there (a resumed download), never
+// through a link: a link at the name is an error (ELOOP), its target stays
+// untouched. Unbuffered, so every byte the write callback counts has reached
+// the kernel: a process killed now never leaves the task information
+// claiming bytes that were still in a stdio buffer.
+std::FILE* OpenPackage(const std::string& path) {
+  const int fd = platform::OpenForWriting(path.c_str(), platform::WriteOpening::kUpdateOrCreate);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "w");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
 }
 
@@ -58,10 +71,7 @@ int CDownloadThreadManager::createThreads(int count) {
 }
 
 bool CDownloadThreadManager::OpenPackageFile() {
-  const auto open = [this] {
-    return OpenUnbuffered(packagePath_, localFileExists() ? "rb+" : "wb+");
-  };
-  packageFile_ = open();
+  packageFile_ = OpenPackage(packagePath_);
   if (packageFile_) return true;
   int error = errno;
   LOG(INFO) << "local file is NULL error code = " << error;
@@ -70,7 +80,7 @@ bool CDownloadThreadManager::OpenPackageFile() {
     FuntionImpl::FindProcessByFullPath(platform::FromUtf8(packagePath_), true, true);
     // A killed process lets go of its executable only once it has ended.
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-      packageFile_ = open();
+      packageFile_ = OpenPackage(packagePath_);
       if (packageFile_) return true;
       error = errno;
       if (error != ETXTBSY) break;
@@ -84,9 +94,9 @@ bool CDownloadThreadManager::OpenPackageFile() {
 }
 
 bool CDownloadThreadManager::localFileExists() const {
-  std::FILE* file = std::fopen(packagePath_.c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
+  const int fd = platform::OpenForReading(packagePath_.c_str());
+  if (fd < 0) return false;
+  ::close(fd);
   return true;
 }
 

@@ -17,7 +17,7 @@ class CDownloadThreadManager : public CThreadManager {
 
   // Workers started, 0 none, -1 the package file could not be opened.
   int createThreads(int count) override;
-  // True when the package file can be opened for reading.
+  // True when the package's name holds a regular file of ours, not a link.
   bool localFileExists() const;
   // Releases the workers first: they write into the file until they end.
   void closePackageFile();

@@ -1,4 +1,9 @@
 // The multipart upload of diagnostic packages to the log-upload endpoint.
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -6,6 +11,7 @@
 #include "download/CLibcurlTool.h"
 #include "net/curl_handles.h"
 #include "download/curl_options.h"
+#include "platform/file_open.h"
 #include "system/text_conversion.h"
 #include "system/time_stamp.h"
 
@@ -35,11 +41,40 @@ CURLcode AddTextPart(curl_mime* form, const char* name, const std::string& value
   return code != CURLE_OK ? code : curl_mime_data(part, value.data(), value.size());
 }
 
+std::size_t ReadPart(char* buffer, std::size_t size, std::size_t count, void* file) {
+  const std::size_t got = std::fread(buffer, size, count, static_cast<std::FILE*>(file));
+  return std::ferror(static_cast<std::FILE*>(file)) ? CURL_READFUNC_ABORT : got;
+}
+
+int SeekPart(void* file, curl_off_t offset, int origin) {
+  return ::fseeko(static_cast<std::FILE*>(file), offset, origin) == 0 ? CURL_SEEKFUNC_OK
+                                                                      : CURL_SEEKFUNC_FAIL;
+}
+
+void ClosePart(void* file) { std::fclose(static_cast<std::FILE*>(file)); }
+
+// The archive is read from a descriptor opened without following a link:
+// a link at its name would send whatever it points at. The part owns the
+// file from then on.
 CURLcode AddFilePart(curl_mime* form, const std::string& path, const std::string& fileName) {
+  const int fd = platform::OpenForReading(path.c_str());
+  struct stat info {};
+  std::FILE* file = fd >= 0 && ::fstat(fd, &info) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (fd >= 0) ::close(fd);
+    return CURLE_READ_ERROR;
+  }
   curl_mimepart* part = curl_mime_addpart(form);
-  if (!part) return CURLE_OUT_OF_MEMORY;
-  CURLcode code = curl_mime_name(part, "file");
-  if (code == CURLE_OK) code = curl_mime_filedata(part, path.c_str());
+  CURLcode code = part ? curl_mime_data_cb(part, info.st_size, &ReadPart, &SeekPart, &ClosePart,
+                                           file)
+                       : CURLE_OUT_OF_MEMORY;
+  if (code != CURLE_OK) {
+    std::fclose(file);
+    return code;
+  }
+  code = curl_mime_name(part, "file");
+  // As a part read from a named file is sent.
+  if (code == CURLE_OK) code = curl_mime_type(part, "application/octet-stream");
   return code != CURLE_OK ? code : curl_mime_filename(part, fileName.c_str());
 }
 

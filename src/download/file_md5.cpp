@@ -1,12 +1,15 @@
 #include "download/file_md5.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "hash/md5.h"
+#include "platform/file_open.h"
 
 namespace {
 
@@ -20,16 +23,14 @@ struct FileCloser {
 
 FileMd5 ComputeFileMd5(const std::string& path) {
   FileMd5 result;
-  // A directory opens for reading on Linux but is no file to hash, as on
-  // Windows where opening it fails.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    result.error = path + ": is a directory";
-    return result;
-  }
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  // Not through a link: its target is no package of ours. A directory is
+  // no file to hash either, as on Windows where opening it fails.
+  const int fd = platform::OpenForReading(path.c_str());
+  const std::unique_ptr<std::FILE, FileCloser> file(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
   if (!file) {
-    result.error = path + ": " + std::strerror(errno);
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    result.error = path + ": " + (error == EISDIR ? "is a directory" : std::strerror(error));
     return result;
   }
   // Blocks this large go straight into our buffer; a stdio buffer would

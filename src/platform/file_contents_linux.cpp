@@ -5,14 +5,15 @@
 
 #include <cerrno>
 
+#include "platform/file_open.h"
 #include "platform/unique_fd_linux.h"
 #include "platform/utf8.h"
 
 namespace platform {
 
-std::optional<std::string> ReadFileContents(const std::wstring& path,
-                                            std::size_t maxBytes) {
-  UniqueFd fd(::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+std::optional<std::string> ReadContents(const UniqueFd& fd, std::size_t maxBytes) {
   if (!fd.valid()) return std::nullopt;
   std::string contents;
   char chunk[16384];
@@ -25,6 +26,18 @@ std::optional<std::string> ReadFileContents(const std::wstring& path,
     contents.append(chunk, static_cast<std::size_t>(got));
   }
   return contents;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileContents(const std::wstring& path,
+                                            std::size_t maxBytes) {
+  return ReadContents(UniqueFd(::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC)), maxBytes);
+}
+
+std::optional<std::string> ReadOwnFileContents(const std::wstring& path,
+                                               std::size_t maxBytes) {
+  return ReadContents(UniqueFd(OpenForReading(ToUtf8(path).c_str())), maxBytes);
 }
 
 }  // namespace platform

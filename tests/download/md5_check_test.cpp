@@ -1,8 +1,17 @@
 // The package's MD5 check and the marker file it leaves beside the package.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "download/CDownLoadImpl.h"
 #include "fixtures/log_capture.h"
@@ -30,6 +39,53 @@ bool Logged(const test::LogCapture& log, const std::string& line) {
   const auto lines = log.lines();
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+// While alive, every read of `file` fails with EPERM; opening it still
+// works. Needs fanotify permission events (CAP_SYS_ADMIN): `why` says why
+// not when they cannot be had.
+class ReadsDenied {
+ public:
+  ReadsDenied(const std::string& file, std::string& why) {
+    notify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    stop_ = ::eventfd(0, EFD_CLOEXEC);
+    if (notify_ < 0 || stop_ < 0 ||
+        ::fanotify_mark(notify_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()) != 0) {
+      why = std::string("no fanotify permission events: ") + std::strerror(errno);
+      return;
+    }
+    answerer_ = std::thread([this] { Answer(); });
+  }
+  ~ReadsDenied() {
+    if (answerer_.joinable()) {
+      const std::uint64_t one = 1;
+      EXPECT_EQ(::write(stop_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+      answerer_.join();
+    }
+    if (stop_ >= 0) ::close(stop_);
+    if (notify_ >= 0) ::close(notify_);
+  }
+  ReadsDenied(const ReadsDenied&) = delete;
+  ReadsDenied& operator=(const ReadsDenied&) = delete;
+
+ private:
+  void Answer() {
+    pollfd waits[2] = {{notify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    while (::poll(waits, 2, -1) >= 0 && !(waits[1].revents & POLLIN)) {
+      fanotify_event_metadata events[16];
+      ssize_t left = ::read(notify_, events, sizeof events);
+      for (const fanotify_event_metadata* event = events; left > 0 && FAN_EVENT_OK(event, left);
+           event = FAN_EVENT_NEXT(event, left)) {
+        const fanotify_response deny{event->fd, FAN_DENY};
+        EXPECT_EQ(::write(notify_, &deny, sizeof deny), static_cast<ssize_t>(sizeof deny));
+        ::close(event->fd);
+      }
+    }
+  }
+
+  int notify_ = -1;
+  int stop_ = -1;
+  std::thread answerer_;
+};
 
 class Md5CheckTest : public ::testing::Test {
  protected:
@@ -105,8 +161,11 @@ TEST_F(Md5CheckTest, FileOfSeveralBlocksMatchesMd5sum) {
 TEST_F(Md5CheckTest, ReadErrorGivesNoDigestAndDropsTheMarker) {
   // Opens fine, then every read fails: hashing the nothing that was read
   // would give the empty digest and match it.
-  std::filesystem::create_symlink("/proc/self/mem", dir_.path() / "package.exe");
+  test::WriteFile(dir_.File("package.exe"), "abc");
   test::WriteFile(dir_.File("package.exe.db"), "5###" + std::string(kEmptyMd5));
+  std::string why;
+  ReadsDenied denied(dir_.File("package.exe"), why);
+  if (!why.empty()) GTEST_SKIP() << why;
 
   EXPECT_FALSE(CDownLoadImpl::checkMD5(package_, kEmptyMd5Wide, kEmptyMd5Wide, L"5"));
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "download/error_code.h"
+#include "fixtures/obey_file_permissions.h"
 #include "task_test_support.h"
 
 namespace {
@@ -135,10 +136,16 @@ TEST_F(TaskFile, FailedSaveLeavesThePreviousFile) {
   const auto manager = TwoTasks(*this, *harness_.log, server_.url("/p.exe"));
   ASSERT_TRUE(manager->saveTaskToFile());
   const std::string before = test::ReadFile(taskInfo_);
-  // The temporary file cannot be made: a folder holds its name.
-  std::filesystem::create_directory(taskInfo_ + ".tmp");
+  // The new file cannot be made beside the old one: the folder is read-only.
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
   manager->allTasks()[1]->DownloadedPos = 6000000;
-  EXPECT_FALSE(manager->saveTaskToFile());
+  {
+    test::ObeyFilePermissions obey;
+    EXPECT_FALSE(manager->saveTaskToFile());
+  }
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   EXPECT_EQ(test::ReadFile(taskInfo_), before);
 }
 

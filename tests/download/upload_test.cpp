@@ -1,6 +1,7 @@
 // UploadFile against a log-upload endpoint in the test process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "config/endpoints.h"
@@ -86,6 +87,17 @@ TEST_F(UploadTest, ReportsFailures) {
   status_ = 500;
   EXPECT_EQ(Upload(dir_.Write("pack.zip", "z").string(), "x.zip"), -3);
   EXPECT_EQ(console_, "Response from server:\nstored\n");
+}
+
+// A link at the archive's name is not followed: what it points at is not
+// sent, and no request goes out.
+TEST_F(UploadTest, RefusesALinkAtTheArchiveName) {
+  const std::string victim = dir_.Write("victim.txt", "not for the server").string();
+  const std::string link = dir_.File("pack.zip");
+  std::filesystem::create_symlink(victim, link);
+  EXPECT_EQ(Upload(link, "x.zip"), -3);
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_TRUE(parts_.empty());
 }
 
 }  // namespace

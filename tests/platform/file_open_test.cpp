@@ -28,11 +28,12 @@ mode_t ModeOf(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Writes "new" through what OpenForWriting gives; its errno, 0 on success.
+// Writes "new" at offset 0 through what OpenForWriting gives (an appending
+// descriptor puts it at the end all the same); its errno, 0 on success.
 int WriteThrough(const fs::path& path, WriteOpening how) {
   const int fd = platform::OpenForWriting(path.c_str(), how);
   if (fd < 0) return errno;
-  const bool written = ::write(fd, "new", 3) == 3;
+  const bool written = ::pwrite(fd, "new", 3, 0) == 3;
   ::close(fd);
   return written ? 0 : EIO;
 }
@@ -43,27 +44,30 @@ TEST(OpenForWriting, NeverThroughALinkNorIntoWhatIsNoFile) {
   const struct {
     const char* name;
     std::function<void(const TempDir&)> put;
-    int createNew, appendExisting, appendOrCreate;  // errno, 0: written
-    const char* after;                              // the file's text; nullptr: no file
+    int createNew, appendExisting, appendOrCreate, updateOrCreate;  // errno, 0: written
+    const char* appended;  // the file's text after writing; nullptr: no file
+    const char* updated;   // the same when opened for update
   } cases[] = {
-      {"nothing", [](const TempDir&) {}, 0, ENOENT, 0, "new"},
-      {"a file of ours", [](const TempDir& d) { d.Write("f", "old "); }, EEXIST, 0, 0, "old new"},
+      {"nothing", [](const TempDir&) {}, 0, ENOENT, 0, 0, "new", "new"},
+      {"a file of ours", [](const TempDir& d) { d.Write("f", "old "); }, EEXIST, 0, 0, 0,
+       "old new", "new "},
       {"a link to a file",
        [](const TempDir& d) { fs::create_symlink(d.path() / "target", d.path() / "f"); }, EEXIST,
-       ELOOP, ELOOP, nullptr},
+       ELOOP, ELOOP, ELOOP, nullptr, nullptr},
       {"a dangling link",
        [](const TempDir& d) { fs::create_symlink(d.path() / "missing", d.path() / "f"); }, EEXIST,
-       ELOOP, ELOOP, nullptr},
+       ELOOP, ELOOP, ELOOP, nullptr, nullptr},
       {"a FIFO", [](const TempDir& d) { ::mkfifo(d.File("f").c_str(), 0600); }, EEXIST, ENXIO,
-       ENXIO, nullptr},
+       ENXIO, ENXIO, nullptr, nullptr},
       {"a folder", [](const TempDir& d) { fs::create_directory(d.path() / "f"); }, EEXIST, EISDIR,
-       EISDIR, nullptr},
+       EISDIR, EISDIR, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     const std::pair<WriteOpening, int> expectations[] = {
         {WriteOpening::kCreateNew, c.createNew},
         {WriteOpening::kAppendExisting, c.appendExisting},
-        {WriteOpening::kAppendOrCreate, c.appendOrCreate}};
+        {WriteOpening::kAppendOrCreate, c.appendOrCreate},
+        {WriteOpening::kUpdateOrCreate, c.updateOrCreate}};
     for (const auto& [how, error] : expectations) {
       TempDir dir;
       dir.Write("target", "victim");
@@ -73,8 +77,9 @@ TEST(OpenForWriting, NeverThroughALinkNorIntoWhatIsNoFile) {
       EXPECT_EQ(WriteThrough(file, how), error) << c.name << " " << static_cast<int>(how);
       EXPECT_EQ(ReadFile(dir.path() / "target"), "victim") << c.name;
       EXPECT_FALSE(fs::exists(dir.path() / "missing")) << c.name;
-      if (error == 0 && c.after) {
-        EXPECT_EQ(ReadFile(file), existed ? c.after : "new") << c.name;
+      if (error == 0 && c.appended) {
+        const char* after = how == WriteOpening::kUpdateOrCreate ? c.updated : c.appended;
+        EXPECT_EQ(ReadFile(file), existed ? after : "new") << c.name;
         if (!existed) {
           EXPECT_EQ(ModeOf(file), 0600u) << c.name;
         }
@@ -94,8 +99,42 @@ TEST(OpenForWriting, NotIntoAFileAStrangerMade) {
   ASSERT_TRUE(test::RunShellAs(*stranger, "umask 0 && : > '" + file.string() + "'"));
   EXPECT_EQ(WriteThrough(file, WriteOpening::kAppendOrCreate), EPERM);
   EXPECT_EQ(WriteThrough(file, WriteOpening::kAppendExisting), EPERM);
+  EXPECT_EQ(WriteThrough(file, WriteOpening::kUpdateOrCreate), EPERM);
   EXPECT_EQ(WriteThrough(file, WriteOpening::kCreateNew), EEXIST);
+  EXPECT_EQ(platform::OpenForReading(file.c_str()), -1);
+  EXPECT_EQ(errno, EPERM);
   EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+// Reading back a file of ours: a link is not followed, a FIFO not waited
+// on, and what is no regular file is refused.
+TEST(OpenForReading, OnlyAFileOfOursAtTheName) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> put;
+    int error;  // 0: read "ours"
+  } cases[] = {
+      {"nothing", [](const TempDir&) {}, ENOENT},
+      {"a file of ours", [](const TempDir& d) { d.Write("f", "ours"); }, 0},
+      {"a link to a file",
+       [](const TempDir& d) { fs::create_symlink(d.path() / "target", d.path() / "f"); }, ELOOP},
+      {"a dangling link",
+       [](const TempDir& d) { fs::create_symlink(d.path() / "missing", d.path() / "f"); }, ELOOP},
+      {"a FIFO", [](const TempDir& d) { ::mkfifo(d.File("f").c_str(), 0600); }, EINVAL},
+      {"a folder", [](const TempDir& d) { fs::create_directory(d.path() / "f"); }, EISDIR},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("target", "victim");
+    c.put(dir);
+    const int fd = platform::OpenForReading(dir.File("f").c_str());
+    EXPECT_EQ(fd < 0 ? errno : 0, c.error) << c.name;
+    if (fd < 0) continue;
+    char text[8] = {};
+    EXPECT_EQ(::read(fd, text, sizeof text), 4) << c.name;
+    EXPECT_STREQ(text, "ours") << c.name;
+    ::close(fd);
+  }
 }
 
 // The new file is renamed over the old one: a link there is replaced, the
