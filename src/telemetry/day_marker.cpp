@@ -20,7 +20,7 @@ constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
 // A missing file and one that is not a JSON object read as an empty object.
 Json::Value ReadMarker(const std::wstring& file) {
   Json::Value marker(Json::objectValue);
-  const std::optional<std::string> text = platform::ReadFileContents(file, kMaxMarkerBytes);
+  const std::optional<std::string> text = platform::ReadOwnFileContents(file, kMaxMarkerBytes);
   if (!text) return marker;
   Json::CharReaderBuilder builder;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -97,6 +97,18 @@ TEST(DayMarker, ALinkInItsPlaceIsReplacedNotWrittenThrough) {
   EXPECT_FALSE(MarkRunDay(file, kToday));
 }
 
+// A link at the marker's name is not read: whatever file it points at, the
+// day counts as not yet marked, and the marker replaces the link.
+TEST(DayMarker, ALinkInItsPlaceIsNotRead) {
+  test::TempDir dir;
+  const std::filesystem::path elsewhere = dir.Write("elsewhere.json", kTodayMarker);
+  std::filesystem::create_symlink(elsewhere, dir.path() / "galog.json");
+  EXPECT_TRUE(MarkRunDay(DayMarkerPath(dir.wpath()), kToday));
+  EXPECT_EQ(std::filesystem::symlink_status(dir.path() / "galog.json").type(),
+            std::filesystem::file_type::regular);
+  EXPECT_EQ(test::ReadFile(elsewhere), kTodayMarker);
+}
+
 TEST(DayMarker, PathJoinsTheWorkDirectory) {
   EXPECT_EQ(DayMarkerPath(L"/tmp/Brisko"), L"/tmp/Brisko/galog.json");
   EXPECT_EQ(DayMarkerPath(L"/tmp/"), L"/tmp/galog.json");
