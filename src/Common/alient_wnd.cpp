@@ -41,7 +41,6 @@ bool CAlientWnd::Run() {
     LOG(INFO) << " The launch window cannot be created";
     return false;
   }
-  SetAccessibleName(softwareName_);
   WindowBase::ShowModal(nullptr);
   StopStarter();
   return true;
