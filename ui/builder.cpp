@@ -69,6 +69,7 @@ void ApplyWindowAttributes(const tinyxml2::XMLElement& window, PaintManager& man
     else if (name == "linkcolor") a.link_color = ParseColor(value).value_or(a.link_color);
     else if (name == "linkhovercolor") a.link_hover_color = ParseColor(value).value_or(a.link_hover_color);
     else if (name == "bkcolor") a.bk_color = ParseColor(value).value_or(a.bk_color);
+    else if (name == "bktrans") a.transparent = value == "true";
   }
   manager.SetWindowAttributes(a);
 }

@@ -19,6 +19,8 @@ struct WindowAttributes {
   Color link_color = 0xFF0066CC;
   Color link_hover_color = 0xFF3399FF;
   Color bk_color = kColorNone;
+  // See-through where the layout draws nothing, where the desktop composites.
+  bool transparent = false;
 };
 
 }  // namespace ui

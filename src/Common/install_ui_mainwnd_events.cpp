@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "Common/alient_wnd.h"
 #include "Common/install_ui_mainwnd.h"
 #include "Common/language_file.h"
 #include "Common/startup_collaborators.h"
@@ -24,7 +25,6 @@
 #include "ui/keys.h"
 #include "ui/message_loop.h"
 #include "ui/messages.h"
-#include "ui/plain_message.h"
 #include "ui/progress.h"
 #include "ui/tab_layout.h"
 
@@ -147,11 +147,14 @@ void InstallUIMainWnd::LaunchProduct() {
   log.AddUserLog("Download", "9.StartWindow", std::to_string(gifDuration_).c_str(), gifDuration_ == 0);
   log.AddUserLog_funnel("CoreFuncEvent", "Starting", 2, "Download", "StartWindow", "null");
   log.AddUserLog_funnel("CoreFuncEvent", "Starting", 0, "Download", "CoreFuncEnd", "null");
-  // The launch window with its animation plugs in here; until it exists
-  // every product starts directly.
-  if (FuntionImpl::StartTargetMainExe(command, adminFlag_) == -1) {
-    log.AddUserLog("Other", "FlowError", "DL019");
-    ui::ShowPlainMessage(L"", GetLanguageText(L"message_page", L"ClickShortcutToLaunchText", languageIndex_));
+  // The launch window starts the product itself; without a duration, or
+  // when it cannot be made, the product starts directly.
+  CAlientWnd launchWindow(adminFlag_, command, softwareName_, gifDuration_, languageIndex_);
+  if (gifDuration_ <= 0 || !launchWindow.Run()) {
+    if (FuntionImpl::StartTargetMainExe(command, adminFlag_) != 0) {
+      log.AddUserLog("Other", "FlowError", "DL019");
+      CAlientWnd::ShowStartHint(languageIndex_);
+    }
   }
   PostMessage(ui::WM_CLOSE);
 }

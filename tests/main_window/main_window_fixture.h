@@ -58,6 +58,8 @@ class MainWindowTestPeer {
   void SlideTransition(int from, int to) { window_.SlideTransition(from, to); }
   int currentSlide() const { return window_.currentSlide_; }
   const SlideShow* slideShow() const { return window_.slideShow_.get(); }
+  void SetGifDuration(int seconds) { window_.gifDuration_ = seconds; }
+  std::wstring installPath() { return window_.GetInstallPath(); }
 
  private:
   InstallUIMainWnd& window_;

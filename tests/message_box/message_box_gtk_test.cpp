@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "Common/alient_wnd.h"
 #include "Common/install_messages.h"
 #include "Common/message_box_wnd.h"
 #include "box_fixture.h"
@@ -95,6 +96,35 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
   ui::PumpPendingMessages();
   EXPECT_EQ(owner.Count(WM_DELETE_PACKAGE), 1) << "the desktop's close counts as closebtn";
   owner.Close();
+}
+
+// The launch window on a desktop: undecorated, named and titled, the size
+// of its card, and gone by itself once the product has started.
+TEST_F(MessageBoxGtkTest, LaunchWindowShowsItsCardThenClosesByItself) {
+  CAlientWnd launch(0, L"\"/bin/true\"", L"Brisko", 1, 0);
+  std::string name;
+  std::string title;
+  bool decorated = true;
+  ui::Rect rect;
+  WhenReady(
+      [&launch] {
+        GtkWidget* widget = WidgetOf(launch);
+        return widget && gtk_widget_get_mapped(widget);
+      },
+      [&] {
+        GtkWidget* widget = WidgetOf(launch);
+        name = gtk_widget_get_name(widget);
+        title = gtk_window_get_title(GTK_WINDOW(widget));
+        decorated = gtk_window_get_decorated(GTK_WINDOW(widget));
+        rect = launch.GetWindowRect();
+      });
+  ASSERT_TRUE(launch.Run());
+  EXPECT_FALSE(launch.IsWindow());
+  EXPECT_EQ(name, "CALIENTWND_UI_Frame");
+  EXPECT_EQ(title, "Brisko");
+  EXPECT_FALSE(decorated);
+  EXPECT_EQ(rect.right - rect.left, 320);
+  EXPECT_EQ(rect.bottom - rect.top, 320);
 }
 
 }  // namespace

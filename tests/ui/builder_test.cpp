@@ -52,12 +52,18 @@ TEST_F(BuilderTest, WindowRootFillsTheManager) {
   EXPECT_EQ(a.link_color, 0xFF0000FFu);
   EXPECT_EQ(a.link_hover_color, 0xFFFF00FFu);
   EXPECT_EQ(a.bk_color, 0xFFF0F0F0u);
+  EXPECT_FALSE(a.transparent);
   ASSERT_EQ(manager_.GetFonts().size(), 2u);
   EXPECT_EQ(manager_.GetFont(0).size, 12);
   EXPECT_TRUE(manager_.GetFont(1).bold);
   EXPECT_TRUE(manager_.GetFont(-1).bold) << "font 1 is marked default";
   EXPECT_TRUE(manager_.GetFont(42).bold) << "unknown ids fall back to the default";
   EXPECT_EQ(manager_.GetDefaultAttribute(L"VScrollBar"), L"width=\"8\"");
+}
+
+TEST_F(BuilderTest, SeeThroughWindowsSayBktrans) {
+  ASSERT_NE(FromString(R"(<Window size="10,10" bktrans="true"><Control/></Window>)"), nullptr);
+  EXPECT_TRUE(manager_.GetWindowAttributes().transparent);
 }
 
 TEST_F(BuilderTest, FindsControlsAcrossIncludes) {

@@ -108,6 +108,7 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
+  UseAlphaVisual();
   gtk_widget_add_events(area_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                    GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK |
                                    GDK_SCROLL_MASK);
@@ -237,6 +238,15 @@ void GtkWindowHost::UpdateCursor(int x, int y) {
   if (cursor) g_object_unref(cursor);
 }
 
+void GtkWindowHost::UseAlphaVisual() {
+  if (!manager_.GetWindowAttributes().transparent) return;
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+  if (!visual || !gdk_screen_is_composited(screen)) return;
+  gtk_widget_set_visual(window_, visual);
+  alpha_visual_ = true;
+}
+
 void GtkWindowHost::UpdateShape(int width, int height) {
   const Size round = manager_.GetWindowAttributes().round_corner;
   if (round.IsEmpty() || width <= 0 || height <= 0) return;
@@ -255,6 +265,16 @@ void GtkWindowHost::UpdateShape(int width, int height) {
 // manager may close the window and destroy this host.
 
 gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  if (Self(self)->manager_.GetWindowAttributes().transparent) {
+    // Where the layout leaves pixels see-through, nothing of an earlier
+    // frame may stay: clear to clear with an alpha visual, else to white.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (Self(self)->alpha_visual_) cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    else cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
   Self(self)->manager_.Paint(cr);
   return TRUE;
 }

@@ -58,6 +58,8 @@ class GtkWindowHost : public NativeWindow {
   void PlaceInputMethod();
   void UpdateCursor(int x, int y);
   void UpdateShape(int width, int height);
+  // For a see-through layout on a compositing desktop: a visual with alpha.
+  void UseAlphaVisual();
 
   Delegate& delegate_;
   PaintManager& manager_;
@@ -67,6 +69,7 @@ class GtkWindowHost : public NativeWindow {
   GtkIMContext* im_;
   std::unique_ptr<AccessibleTree> accessibility_;
   bool hand_cursor_ = false;
+  bool alpha_visual_ = false;
   // The size asked for: GTK reports a window's real size only once it is
   // mapped, and centring happens before that.
   Size client_;
