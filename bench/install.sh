@@ -11,7 +11,12 @@
 #  - the longest time the UI thread leaves its window unanswered, measured
 #    from outside with _NET_WM_PING every 20 ms; goal: at most 50 ms;
 #  - CPU of the idle stub on the settings page for 10 s (goal: under 1 % of
-#    a core) and its peak memory along the road.
+#    a core) and its peak memory along the road;
+#  - CPU of the stub for 7 s of the slide show (one slide period) while the
+#    package's installer runs (goal: under 5 % of a core);
+#  - the time from the product's start to the stub's end, which the launch
+#    window adds after the product runs (goal: the GIF duration, 3 s, plus
+#    at most 1 s); the pings above cover the slide show and that window.
 #
 #   bench/install.sh [build directory]   (default: build)
 set -eu
@@ -19,6 +24,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
 RUNS=5
 DISPLAY_MINIMUM_MS=11000
+SLIDE_PERIOD_MS=7000
+GIF_DURATION_MS=3000
 NAME=install-bench
 TOOLS="curl md5sum"
 . "$ROOT/bench/road-bench.sh"
@@ -49,7 +56,8 @@ by_hand() {
 }
 
 # --- one run of the road -----------------------------------------------------------
-# Prints: wall ms, longest unanswered ms, idle CPU % (first run only), peak KiB.
+# Prints: wall ms, longest unanswered ms, idle CPU % (first run only), peak
+# KiB, slide show CPU %, product start to the stub's end ms.
 road_run() {
     no_product_running || return 1
     road_services "demo-setup.exe" >/dev/null
@@ -71,11 +79,19 @@ road_run() {
     sleep 0.5
     start=$(now_ms)
     road_click_install || { echo "the agreement box did not appear" >&2; return 1; }
-    peak=0
+    peak=0 slides_from="" slides="-"
     while ! pgrep -x brisko >/dev/null; do
         kill -0 "$stub" 2>/dev/null || { echo "the stub ended without starting the product" >&2; return 1; }
         [ $(($(now_ms) - start)) -lt 180000 ] || { echo "no product after 3 minutes" >&2; return 1; }
         p=$(peak_kib "$stub"); [ "${p:-0}" -gt "$peak" ] && peak=$p
+        # The installer runs: the download is over, the slides go on.
+        if [ -z "$slides_from" ] && grep -q "Start Install CmdLine" "$(stub_log)" 2>/dev/null; then
+            slides_from=$(now_ms) slides_ticks=$(cpu_ticks "$stub")
+        elif [ -n "$slides_from" ] && [ "$slides" = "-" ] &&
+             [ $(($(now_ms) - slides_from)) -ge "$SLIDE_PERIOD_MS" ]; then
+            slides=$(awk -v t=$(($(cpu_ticks "$stub") - slides_ticks)) -v hz="$(getconf CLK_TCK)" \
+                         -v ms=$(($(now_ms) - slides_from)) 'BEGIN { printf "%.2f", t / hz / ms * 100000 }')
+        fi
         sleep 0.02
     done
     wall=$(($(now_ms) - start))
@@ -84,11 +100,12 @@ road_run() {
         p=$(peak_kib "$stub"); [ "${p:-0}" -gt "$peak" ] && peak=$p
         sleep 0.05
     done
+    tail=$(($(now_ms) - start - wall))
     wait "$ping_pid" 2>/dev/null || true
     pkill -x brisko 2>/dev/null || true
     longest=$(sed -n 's/.*longest \([0-9.]*\) ms.*/\1/p' "$OUT/ping.txt")
     road_stop
-    echo "$wall ${longest:-?} $idle $peak"
+    echo "$wall ${longest:-?} $idle $peak $slides $tail"
 }
 
 set -- $(by_hand)
@@ -96,19 +113,25 @@ download=$1 md5=$2 verify=$3 install=$4
 parts=$((download + md5 + verify + install))
 echo "by hand: download ${download} ms, md5sum ${md5} ms, signature ${verify} ms, install ${install} ms;" \
      "with the display's ${DISPLAY_MINIMUM_MS} ms: $((parts + DISPLAY_MINIMUM_MS)) ms"
-worst_wall=0 worst_ping=0 idle_cpu="" worst_peak=0
+worst_wall=0 worst_ping=0 idle_cpu="" worst_peak=0 worst_slides=0 worst_tail=0
 for run in $(seq "$RUNS"); do
     result=$(road_run "$run") || { echo "run $run failed; see $OUT" >&2; exit 1; }
     set -- $result
-    echo "run $run: click to product ${1} ms, longest unanswered ${2} ms, idle CPU ${3} %, peak ${4} KiB"
+    echo "run $run: click to product ${1} ms, longest unanswered ${2} ms, idle CPU ${3} %, peak ${4} KiB," \
+         "slide show CPU ${5} %, product to the stub's end ${6} ms"
     [ "$1" -gt "$worst_wall" ] && worst_wall=$1
     worst_ping=$(awk -v a="$worst_ping" -v b="$2" 'BEGIN { print (b > a ? b : a) }')
     [ "$run" = 1 ] && idle_cpu=$3
     [ "$4" -gt "$worst_peak" ] && worst_peak=$4
+    worst_slides=$(awk -v a="$worst_slides" -v b="$5" 'BEGIN { print (b != "-" && b > a ? b : a) }')
+    [ "$6" -gt "$worst_tail" ] && worst_tail=$6
 done
 limit=$((parts + DISPLAY_MINIMUM_MS + 1000))
 verdict() { if [ "$1" = yes ]; then echo "met"; else echo "MISSED"; fi; }
 echo "goal wall time <= ${limit} ms: worst ${worst_wall} ms, $(verdict "$([ "$worst_wall" -le "$limit" ] && echo yes)")"
 echo "goal UI answers within 50 ms: worst ${worst_ping} ms, $(verdict "$(awk -v p="$worst_ping" 'BEGIN { print (p <= 50 ? "yes" : "no") }')")"
 echo "goal idle CPU under 1 %: ${idle_cpu} %, $(verdict "$(awk -v c="$idle_cpu" 'BEGIN { print (c < 1 ? "yes" : "no") }')")"
+echo "goal slide show CPU under 5 %: worst ${worst_slides} %, $(verdict "$(awk -v c="$worst_slides" 'BEGIN { print (c < 5 ? "yes" : "no") }')")"
+echo "goal launch window adds at most the GIF duration + 1 s after the product starts: worst ${worst_tail} ms," \
+     "$(verdict "$([ "$worst_tail" -le $((GIF_DURATION_MS + 1000)) ] && echo yes)")"
 echo "peak memory along the road: $((worst_peak / 1024)) MiB"

@@ -150,6 +150,7 @@ void InstallUIMainWnd::LaunchProduct() {
   // The launch window starts the product itself; without a duration, or
   // when it cannot be made, the product starts directly.
   CAlientWnd launchWindow(adminFlag_, command, softwareName_, gifDuration_, languageIndex_);
+  if (gifDuration_ > 0) ShowWindow(false);
   if (gifDuration_ <= 0 || !launchWindow.Run()) {
     if (FuntionImpl::StartTargetMainExe(command, adminFlag_) != 0) {
       log.AddUserLog("Other", "FlowError", "DL019");

@@ -37,14 +37,25 @@ CommandResult DesktopUser::Run(const std::string& program, const std::vector<std
 // A search fails outright when a window it looks at vanishes meanwhile
 // (BadWindow), as the stub's windows do while it closes: search again.
 std::string DesktopUser::AwaitWindow(const std::string& title, std::chrono::seconds limit) const {
+  return AwaitSearch({"--name", title}, limit);
+}
+
+std::string DesktopUser::AwaitWindowOf(pid_t pid, const std::string& title,
+                                       std::chrono::seconds limit) const {
+  return AwaitSearch({"--all", "--pid", std::to_string(pid), "--name", title}, limit);
+}
+
+std::string DesktopUser::AwaitSearch(const std::vector<std::string>& terms,
+                                     std::chrono::seconds limit) const {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string window;
   WaitUntil(
       [&] {
         const auto left = std::chrono::ceil<std::chrono::seconds>(
             deadline - std::chrono::steady_clock::now());
-        const CommandResult found = Run(
-            "xdotool", {"search", "--sync", "--onlyvisible", "--name", title}, std::max(left, 1s));
+        std::vector<std::string> args = {"search", "--sync", "--onlyvisible"};
+        args.insert(args.end(), terms.begin(), terms.end());
+        const CommandResult found = Run("xdotool", args, std::max(left, 1s));
         if (found.exitCode == 0) window = found.out.substr(0, found.out.find('\n'));
         return !window.empty();
       },

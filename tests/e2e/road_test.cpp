@@ -89,12 +89,20 @@ class Road : public ::testing::Test {
     EXPECT_FALSE(road_.user().Shoot(window, name).empty()) << "no screenshot of " << moment;
   }
 
-  // The end of a successful road: the product runs, the stub ends by itself.
+  // The end of a successful road: the launch window in the main window's
+  // place, the product running, the stub ending by itself. The launch
+  // window and the product's own carry the same title: told apart by owner.
   void ExpectProductStarted() {
+    const std::string launch = road_.user().AwaitWindowOf(stub_->pid(), "^Brisko$", kRoadLimit);
+    EXPECT_FALSE(launch.empty()) << "the launch window did not show";
+    if (!launch.empty()) {
+      Shoot(launch, "launch-window");
+      EXPECT_TRUE(road_.user().AwaitWindow("Brisko Setup", 1s).empty()) << "the main window stayed";
+    }
     const pid_t product = road_.AwaitProduct(kRoadLimit);
     EXPECT_NE(product, 0) << "the product did not run";
     if (product != 0) {  // it closes by itself after a few seconds
-      const std::string window = road_.user().AwaitWindow("^Brisko$", 20s);
+      const std::string window = road_.user().AwaitWindowOf(product, "^Brisko$", 20s);
       EXPECT_FALSE(window.empty()) << "the product showed no window";
       if (!window.empty()) Shoot(window, "product");
     }

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,12 @@ class LaunchWindow : public MainWindowHandlers {
     window_.configure()->Process_name = L"product";
   }
   // Start on the finished page; true when the main window closed.
-  bool ClickStart() {
+  // `meanwhile` runs in the first turn of the loop after the click.
+  bool ClickStart(std::function<void()> meanwhile = {}) {
     ShowProgressPage();
     Deliver(WM_INSTALL_FINISHED);
     ClearEvents();
+    if (meanwhile) ui::PostUiTask(std::move(meanwhile));
     Click(L"start_app");
     return PumpUntil([this] { return !window_.IsWindow(); });
   }
@@ -77,14 +81,18 @@ TEST_F(LaunchWindow, TicksTurnThroughTheFramesInOrder) {
   }
 }
 
-// A product that starts: the window stays the duration, then the installer
-// closes.
+// A product that starts: the main window gives way to the launch window,
+// which stays the duration, then the installer closes.
 TEST_F(LaunchWindow, AStartedProductKeepsTheWindowForTheDuration) {
   InstallProduct();
   peer_.SetGifDuration(1);
+  window_.ShowWindow(true);
+  ASSERT_TRUE(window_.IsWindowVisible());
+  std::optional<bool> mainShownMeanwhile;
   const Clock::time_point start = Clock::now();
-  ASSERT_TRUE(ClickStart());
+  ASSERT_TRUE(ClickStart([&] { mainShownMeanwhile = window_.IsWindowVisible(); }));
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(mainShownMeanwhile, std::optional<bool>(false));
   EXPECT_TRUE(PumpUntil([this] { return std::filesystem::exists(started_); }));
   const std::vector<test::Ga4Event> events = Events();
   EXPECT_EQ(CountEvents(events, "9.StartWindow", "1"), 1u);

@@ -3,6 +3,8 @@
 // so that headless runs can start it too.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
   AddLabel(box, "message", "The Brisko demo product is running.");
   AddLabel(box, "hint", "This window closes by itself in a few seconds, or on a click.");
 
+  // A real product takes a while before its window shows; the demo asks for
+  // that pause so that the installer's launch window can be seen alone.
+  if (const char* pause = std::getenv("BRISKO_DEMO_STARTUP_MS")) {
+    g_usleep(std::min<gulong>(std::strtoul(pause, nullptr, 10), 10000) * 1000);
+  }
   g_timeout_add_seconds(kCloseAfterSeconds, Quit, nullptr);
   gtk_widget_show_all(window);
   std::cout << "The " << kProduct << " demo product is running.\n";

@@ -9,7 +9,8 @@
 #   road_make_stub                       the demo stub in $STUB
 #   road_xvfb                            a private Xvfb; exports DISPLAY
 #   road_start_stub                      starts $STUB (as nobody when root); $STUB_PID;
-#                                        $STUB_TEST_CRASH is passed on when set
+#                                        $STUB_TEST_CRASH and $BRISKO_DEMO_STARTUP_MS
+#                                        are passed on when set
 #   road_click_install                   Install, then "Agree and Install"
 #   road_stop                            ends everything it started
 #   no_product_running                   waits a little for no Brisko to run
@@ -116,7 +117,9 @@ road_start_stub() {
     fi
     $run_as env TMPDIR="$TMPDIR" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" HOME="$HOME" \
         XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$DISPLAY" \
-        ${STUB_TEST_CRASH:+STUB_TEST_CRASH=$STUB_TEST_CRASH} "$STUB" >"$OUT/stub-output.txt" 2>&1 &
+        ${STUB_TEST_CRASH:+STUB_TEST_CRASH=$STUB_TEST_CRASH} \
+        ${BRISKO_DEMO_STARTUP_MS:+BRISKO_DEMO_STARTUP_MS=$BRISKO_DEMO_STARTUP_MS} \
+        "$STUB" >"$OUT/stub-output.txt" 2>&1 &
     STUB_PID=$!
     ROAD_PIDS="$ROAD_PIDS $STUB_PID"
     WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name "Brisko Setup" 2>/dev/null | head -n1)

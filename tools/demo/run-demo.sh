@@ -41,8 +41,57 @@ if [ -n "${DISPLAY:-}" ] && "$SHOT" /dev/null 2>/dev/null; then
     exit 0
 fi
 
+# Three moments of a slide change: the slide area is shot in a burst, each
+# time with its window. A frame that differs from both of its neighbours is
+# one in the middle of a slide; once the slide has settled, the windows of
+# the first, middle and last quarter of those frames are kept.
+slide_change_shots() {
+    burst="$OUT/slide-burst"
+    mkdir -p "$burst"
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    moving="" i=0
+    while [ "$i" -lt 150 ]; do
+        "$SHOT" "$burst/$i.png" $((X + 1)) "$Y" 648 270 || break
+        "$SHOT" "$burst/$i-window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" || break
+        if [ "$i" -ge 2 ]; then
+            if ! cmp -s "$burst/$((i - 2)).png" "$burst/$((i - 1)).png" &&
+                ! cmp -s "$burst/$((i - 1)).png" "$burst/$i.png"; then
+                moving="$moving $((i - 1))"
+            elif [ -n "$moving" ] && cmp -s "$burst/$((i - 1)).png" "$burst/$i.png"; then
+                break
+            fi
+        fi
+        i=$((i + 1))
+    done
+    set -- $moving
+    count=$#
+    kept=0
+    if [ "$count" -ge 3 ]; then
+        for quarter in 1 2 3; do
+            kept=$((kept + 1))
+            eval "frame=\${$((count * quarter / 4 + 1))}"
+            cp "$burst/$frame-window.png" "$OUT/slide-change-$kept.png"
+        done
+    fi
+    rm -rf "$burst"
+    [ "$kept" -eq 3 ]
+}
+
+# The launch window alone over the desktop, with a margin of the desktop
+# around it: the demo product waits a moment before its own window shows.
+launch_window_shot() {
+    launch=$(timeout 60 xdotool search --sync --onlyvisible --name '^Brisko$' 2>/dev/null | head -n1)
+    [ -n "$launch" ] || return 1
+    sleep 0.3
+    (
+        eval "$(xdotool getwindowgeometry --shell "$launch")"
+        "$SHOT" "$OUT/launch-window.png" $((X - 48)) $((Y - 48)) $((WIDTH + 96)) $((HEIGHT + 96))
+    )
+}
+
 road_xvfb || exit 1
 no_product_running || exit 1
+export BRISKO_DEMO_STARTUP_MS=2000
 echo "No display here: running the demo stub under Xvfb on $DISPLAY."
 road_start_stub || fail "the stub's window did not appear"
 sleep 1
@@ -55,11 +104,15 @@ for _ in $(seq 100); do LOG=$(stub_log); [ -n "$LOG" ] && break; sleep 0.1; done
 wait_for_line "$LOG" "download begin" 200 >/dev/null || fail "the download did not start"
 sleep 1
 shoot "$WINDOW" "$OUT/progress-page.png"
+slide_change_shots || fail "no slide change was seen on the progress page"
 wait_for_line "$LOG" "Install Totally Take" 1200 >/dev/null || fail "the installation did not finish"
 shoot "$WINDOW" "$OUT/finish-page.png" || true
+launch_window_shot || fail "the launch window did not appear"
 for _ in $(seq 100); do kill -0 "$STUB_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$STUB_PID" 2>/dev/null && fail "the stub did not end after starting the product"
 grep -q "CreateProcess failed" "$LOG" && fail "the product did not start"
 
-echo "Screenshots: $OUT/settings-page.png $OUT/agreement-box.png $OUT/progress-page.png $OUT/finish-page.png"
+echo "Screenshots: $OUT/settings-page.png $OUT/agreement-box.png $OUT/progress-page.png" \
+     "$OUT/slide-change-1.png $OUT/slide-change-2.png $OUT/slide-change-3.png" \
+     "$OUT/finish-page.png $OUT/launch-window.png"
 report
