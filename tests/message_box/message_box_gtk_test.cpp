@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "Common/alient_wnd.h"
 #include "Common/install_messages.h"
 #include "Common/message_box_wnd.h"
 #include "box_fixture.h"
+#include "fixtures/child_process.h"
 #include "fixtures/xvfb_server.h"
 #include "ui/gtk/gtk_window_host.h"
 #include "ui/message_loop.h"
@@ -125,6 +127,41 @@ TEST_F(MessageBoxGtkTest, LaunchWindowShowsItsCardThenClosesByItself) {
   EXPECT_FALSE(decorated);
   EXPECT_EQ(rect.right - rect.left, 320);
   EXPECT_EQ(rect.bottom - rect.top, 320);
+}
+
+// Where the desktop composites, the launch window asks for an alpha visual,
+// so that the desktop shows through around its card.
+TEST_F(MessageBoxGtkTest, LaunchWindowIsSeeThroughWhereTheDesktopComposites) {
+  test::ChildProcess compositor({"xcompmgr"}, {{"DISPLAY", test::XvfbServer::Display()}});
+  ASSERT_TRUE(compositor.started()) << "xcompmgr did not start";
+  GdkScreen* screen = gdk_screen_get_default();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!gdk_screen_is_composited(screen) && std::chrono::steady_clock::now() < deadline) {
+    ui::PumpPendingMessages();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(gdk_screen_is_composited(screen)) << "the compositor did not take the screen";
+
+  CAlientWnd launch(0, L"\"/bin/true\"", L"Brisko", 1, 0);
+  bool alpha = false;
+  WhenReady(
+      [&launch] {
+        GtkWidget* widget = WidgetOf(launch);
+        return widget && gtk_widget_get_mapped(widget);
+      },
+      [&] {
+        alpha = gtk_widget_get_visual(WidgetOf(launch)) == gdk_screen_get_rgba_visual(screen);
+      });
+  ASSERT_TRUE(launch.Run());
+  EXPECT_TRUE(alpha);
+
+  // The tests after this one get a plain desktop back.
+  compositor.Signal(SIGTERM);
+  compositor.WaitForExit(10s);
+  while (gdk_screen_is_composited(screen) && std::chrono::steady_clock::now() < deadline + 10s) {
+    ui::PumpPendingMessages();
+    std::this_thread::sleep_for(10ms);
+  }
 }
 
 }  // namespace
