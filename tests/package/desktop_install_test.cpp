@@ -235,6 +235,26 @@ TEST(DesktopInstall, UninstallKeepsWhatTheInstallationDidNotWrite) {
   }
 }
 
+// A menu that cannot take the entry fails the installation, saying why;
+// what was written stays on the record, so that the run after the fault is
+// mended takes it over and its uninstaller still removes everything.
+TEST(DesktopInstall, AFailedMenuEntryFailsTheInstallationAndTheNextRunTakesOver) {
+  MenuRun run;
+  const std::set<std::string> before = run.Tree();
+  test::WriteFile(run.user.share() / "applications", "a file in the folder's place");
+  const test::CommandResult failed = run.Install();
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("applications: a file is in the way"), std::string::npos) << failed.err;
+  EXPECT_TRUE(fs::exists(run.dir / package::kRecordName));
+
+  fs::remove(run.user.share() / "applications");
+  const test::CommandResult installed = run.Install();
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  const test::CommandResult removed = run.Uninstall();
+  ASSERT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_EQ(run.Tree(), before);
+}
+
 TEST(DesktopInstall, UninstallerWithoutItsRecordRemovesNothing) {
   const struct {
     const char* name;

@@ -151,14 +151,19 @@ int main(int argc, char** argv) {
       package::InstallRecord::Load(dir, noRecord).value_or(package::InstallRecord{});
   package::InstallRecord record;
   package::InstallTotals totals;
-  if (!package::InstallPayload(kSelf, *payload, dir, log, totals, record, error) ||
-      !package::IntegrateWithDesktop(dir, package::DesktopFoldersFor(::geteuid() == 0), previous,
-                                     log, record, error) ||
-      !WriteUninstaller(*payload, dir, record, error)) {
-    return fail(error);
-  }
+  if (!package::InstallPayload(kSelf, *payload, dir, log, totals, record, error)) return fail(error);
+  bool complete = package::IntegrateWithDesktop(dir, package::DesktopFoldersFor(::geteuid() == 0),
+                                                previous, log, record, error) &&
+                  WriteUninstaller(*payload, dir, record, error);
+  // Saved even when the rest failed: what was written stays removable, and
+  // the next run here takes it over.
   record.Merge(previous);
-  if (!record.Save(dir, error)) return fail(error);
+  std::string recordError;
+  if (!record.Save(dir, recordError) && complete) {
+    complete = false;
+    error = recordError;
+  }
+  if (!complete) return fail(error);
   log.Line("Uninstaller: " + (dir / package::kUninstallerName).string() + " /UNINSTALL");
   log.Line("Installation finished: " + std::to_string(totals.files) + " files, " +
            std::to_string(totals.bytes) + " bytes in " + dir.string());
