@@ -62,7 +62,8 @@ std::optional<int> IndexOfPrimaryLanguage(std::uint16_t languageId) {
     return languageId == kChineseMacao ? kTraditionalChinese : kSimplifiedChinese;
   }
   for (const IndexIds& entry : kIdsByIndex) {
-    if (std::ranges::any_of(entry.ids, [primary](std::uint16_t id) { return PrimaryLanguage(id) == primary; })) {
+    const auto samePrimary = [primary](std::uint16_t id) { return PrimaryLanguage(id) == primary; };
+    if (std::ranges::any_of(entry.ids, samePrimary)) {
       return entry.index;
     }
   }
@@ -92,7 +93,9 @@ int LanguageIndexOfUiLanguage(std::uint16_t languageId) {
   return index.value_or(0);
 }
 
-int GetDefaultLanguageIndex() { return LanguageIndexOfUiLanguage(platform::Facts().UiLanguageId()); }
+int GetDefaultLanguageIndex() {
+  return LanguageIndexOfUiLanguage(platform::Facts().UiLanguageId());
+}
 
 std::string GetLanguageCode(int languageIndex) {
   if (languageIndex < 0 || languageIndex >= kLanguageCount) return "en";

@@ -150,9 +150,8 @@ TEST_F(Road, InstallsTheVerifiedPackageAndStartsTheProduct) {
   const fs::path entry = road_.sandbox().home() / ".local/share/applications/brisko.desktop";
   const test::CommandResult valid = test::RunCommand({"desktop-file-validate", entry.string()});
   EXPECT_EQ(valid.exitCode, 0) << valid.out;
-  EXPECT_NE(test::ReadFile(entry).find("\nExec=\"" + (road_.productFolder() / "bin/brisko").string() +
-                                       "\"\n"),
-            std::string::npos)
+  const std::string exec = "\nExec=\"" + (road_.productFolder() / "bin/brisko").string() + "\"\n";
+  EXPECT_NE(test::ReadFile(entry).find(exec), std::string::npos)
       << test::ReadFile(entry);
 }
 

@@ -42,7 +42,8 @@ std::string Validate(const fs::path& entry) {
                                     result.err;
 }
 
-std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after) {
+std::set<std::string> Added(const std::set<std::string>& before,
+                            const std::set<std::string>& after) {
   std::set<std::string> added;
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                       std::inserter(added, added.end()));
@@ -134,8 +135,8 @@ struct MenuRun {
     return user.Run(package, test::StubSwitches(dir, user.root() / "install.log"));
   }
   test::CommandResult Uninstall() const {
-    return user.Run(dir / "uninstall",
-                    L" /UNINSTALL /LOG=\"" + platform::FromUtf8((user.root() / "uninstall.log").string()) + L"\"");
+    const std::wstring log = platform::FromUtf8((user.root() / "uninstall.log").string());
+    return user.Run(dir / "uninstall", L" /UNINSTALL /LOG=\"" + log + L"\"");
   }
   std::set<std::string> Tree() const {
     std::set<std::string> tree = ListTree(user.root());
