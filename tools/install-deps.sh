@@ -8,7 +8,7 @@ libcurl4-openssl-dev libtinyxml2-dev libjsoncpp-dev libeasyloggingpp-dev
 libzip-dev zlib1g-dev libssl-dev openssl libgtk-3-dev libdw-dev libelf-dev
 googletest libgtest-dev libcpp-httplib-dev
 xvfb xauth xdotool xcompmgr libx11-dev dbus-daemon at-spi2-core libatspi2.0-dev
-nginx aria2 time lldb passwd
+nginx aria2 time lldb passwd desktop-file-utils
 fonts-dejavu-core fonts-noto-core fonts-noto-cjk"
 
 missing=""

@@ -2,6 +2,7 @@
 #define UI_MESSAGE_LOOP_H_
 
 #include <functional>
+#include <string>
 
 namespace ui {
 
@@ -11,6 +12,10 @@ namespace ui {
 bool InitializeUi(int* argc, char*** argv);
 // What the last InitializeUi() found.
 bool HasDisplay();
+// Announces the program's windows as `appId` (the X11 WM_CLASS, the Wayland
+// app id), by which docks find its desktop file "<appId>.desktop". Before
+// the first window is created.
+void SetAppId(const std::string& appId);
 
 // Runs the UI thread's loop until PostQuitMessage(); returns its code.
 int RunMessageLoop();

@@ -20,6 +20,11 @@ bool InitializeUi(int* argc, char*** argv) {
 
 bool HasDisplay() { return g_has_display; }
 
+void SetAppId(const std::string& appId) {
+  g_set_prgname(appId.c_str());
+  gdk_set_program_class(appId.c_str());
+}
+
 int RunMessageLoop() {
   // GTK's events and the posted messages all arrive through the default
   // GLib context, with or without a display.

@@ -8,6 +8,8 @@
 #include "ui/rect.h"
 #include "ui/size.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace ui {
 
 class PaintManager;
@@ -36,6 +38,9 @@ class NativeWindow {
 
   virtual bool IsHeadless() const = 0;
   virtual void SetTitle(const std::wstring& title) = 0;
+  // The picture the task bar and the window switcher show for the window;
+  // `icon` (an image surface) is copied.
+  virtual void SetIcon(cairo_surface_t* icon) = 0;
   // The name screen readers announce, when it should not be the title.
   virtual void SetAccessibleName(const std::wstring& name) = 0;
   virtual void Show(bool show, bool take_focus) = 0;

@@ -76,6 +76,16 @@ bool WindowBase::CreateWindow(WindowBase* owner, const std::wstring& title, int 
   return true;
 }
 
+bool WindowBase::SetIcon(const std::wstring& resource) {
+  cairo_surface_t* icon = manager_.GetImage(resource);
+  if (!icon) {
+    LOG(INFO) << " Window icon " << platform::ToUtf8(resource) << " cannot be loaded";
+    return false;
+  }
+  if (native_) native_->SetIcon(icon);
+  return true;
+}
+
 void WindowBase::CenterWindow() {
   if (native_) native_->Center();
 }

@@ -34,6 +34,10 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   bool Create(WindowBase* owner, const std::wstring& title, int x, int y, int width, int height);
   // The title given at creation.
   const std::wstring& GetTitle() const { return title_; }
+  // The window's icon from the image `resource` of the skin package; false
+  // (logged, the window keeps the desktop's default) when it cannot be
+  // loaded.
+  bool SetIcon(const std::wstring& resource);
   // What screen readers call the window instead of its title.
   void SetAccessibleName(const std::wstring& name);
   // The same, never with a native window.

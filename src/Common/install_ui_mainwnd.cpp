@@ -80,6 +80,7 @@ void InstallUIMainWnd::InitWindow() {
   slidePeriodMs_ = 7000;
 
   SendStartupEvents();
+  SetIcon(L"skin/icon.png");
 
   SelectInitialLanguage(GetDefaultLanguageIndex());
   ApplyLanguage();
@@ -88,9 +89,7 @@ void InstallUIMainWnd::InitWindow() {
   CSingleUserLog::GetInstance().AddUserLog(
       "Other", "ClickToShowTime",
       std::to_string(static_cast<int>(platform::Facts().TickCount() - initTick_)).c_str());
-  const std::wstring self = platform::GetExecutablePath();
-  taskbar_ = std::make_unique<platform::TaskbarProgress>(self.substr(self.find_last_of(L'/') + 1) +
-                                                          L".desktop");
+  taskbar_ = std::make_unique<platform::TaskbarProgress>(platform::GetAppId() + L".desktop");
   if (FuntionImpl::AutoRun()) SetTimer(TIMER_AUTOINSTALL_ID, 2000);
 
   // A second start of the same stub asks this window to come forward.

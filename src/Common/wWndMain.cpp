@@ -15,6 +15,7 @@
 #include "system/firewall.h"
 #include "platform/executable_resource.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 #include "platform/system_facts.h"
 #include "platform/window_activation.h"
 #include "system/language_index.h"
@@ -121,6 +122,7 @@ int wWinMain(const std::wstring& commandLine, int* argc, char*** argv) {
   SetUserLogInfo(logInfo);
 
   ui::InitializeUi(argc, argv);
+  ui::SetAppId(platform::ToUtf8(platform::GetAppId()));
   if (entries.support32System == L"0" && !platform::Facts().Is64BitOs()) {
     SendStartupForbiddenEvent();
     ShowNotSupportSystemBox(GetDefaultLanguageIndex());

@@ -18,6 +18,10 @@ namespace platform {
 std::wstring GetExecutablePath();
 // Folder of the running executable, with trailing '/'.
 std::wstring GetExecutableDir();
+// What the desktop knows the program by, standing in for its
+// AppUserModelID: the executable's file name. Its windows announce it and
+// its desktop file, if one is installed, is this plus ".desktop".
+std::wstring GetAppId();
 // The user's own temporary folder (see private_temp_dir.h), made inside
 // $TMPDIR when it names a directory, else inside /tmp; with trailing '/'.
 // Empty when no such folder can be made.
@@ -26,6 +30,8 @@ std::wstring GetTempDir();
 std::wstring GetHomeDir();
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::wstring GetUserConfigDir();
+// $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::wstring GetUserDataDir();
 // XDG_DESKTOP_DIR of user-dirs.dirs in GetUserConfigDir() ($HOME expanded),
 // else ~/Desktop. The folder need not exist.
 std::wstring GetDesktopDir();

@@ -49,11 +49,13 @@ std::string HomeUtf8() {
   return WithoutTrailingSlashes(home.empty() ? "/" : home);
 }
 
-std::string ConfigUtf8() {
-  std::string config = Env("XDG_CONFIG_HOME");
-  return config.starts_with('/') ? WithoutTrailingSlashes(config)
-                                 : HomeUtf8() + "/.config";
+// An XDG base directory: `variable` when absolute, else `fallback` in home.
+std::string XdgDirUtf8(const char* variable, const char* fallback) {
+  const std::string dir = Env(variable);
+  return dir.starts_with('/') ? WithoutTrailingSlashes(dir) : HomeUtf8() + fallback;
 }
+
+std::string ConfigUtf8() { return XdgDirUtf8("XDG_CONFIG_HOME", "/.config"); }
 
 }  // namespace
 
@@ -74,11 +76,18 @@ std::wstring GetExecutableDir() {
   return path.substr(0, path.rfind(L'/') + 1);
 }
 
+std::wstring GetAppId() {
+  const std::wstring path = GetExecutablePath();
+  return path.substr(path.rfind(L'/') + 1);
+}
+
 std::wstring GetTempDir() { return FromUtf8(FindPrivateTempDir().path); }
 
 std::wstring GetHomeDir() { return FromUtf8(HomeUtf8()); }
 
 std::wstring GetUserConfigDir() { return FromUtf8(ConfigUtf8()); }
+
+std::wstring GetUserDataDir() { return FromUtf8(XdgDirUtf8("XDG_DATA_HOME", "/.local/share")); }
 
 std::wstring GetDesktopDir() {
   const std::string home = HomeUtf8();

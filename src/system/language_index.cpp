@@ -1,9 +1,13 @@
 #include "system/language_index.h"
 
+#include <easylogging++.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/system_facts.h"
 
@@ -42,19 +46,55 @@ constexpr std::array<const char*, kLanguageCount> kCodes = {
     "en", "ja", "zh-cn", "es", "de", "fr", "ru", "pt", "ar", "it",
     "zh-tw", "ko", "nl", "id", "tr", "hi", "th", "my", "se", "cz"};
 
+constexpr std::uint16_t PrimaryLanguage(std::uint16_t id) { return id & 0x3FF; }
+
+// Chinese is one primary language in two scripts. The table lists the
+// mainland, Taiwan and Hong Kong; of the regions it leaves out, Macao writes
+// Traditional and the rest (Singapore) Simplified.
+constexpr std::uint16_t kChinese = 0x04;
+constexpr std::uint16_t kChineseMacao = 0x1404;
+constexpr int kSimplifiedChinese = 2;
+constexpr int kTraditionalChinese = 10;
+
+std::optional<int> IndexOfPrimaryLanguage(std::uint16_t languageId) {
+  const std::uint16_t primary = PrimaryLanguage(languageId);
+  if (primary == kChinese) {
+    return languageId == kChineseMacao ? kTraditionalChinese : kSimplifiedChinese;
+  }
+  for (const IndexIds& entry : kIdsByIndex) {
+    const auto samePrimary = [primary](std::uint16_t id) { return PrimaryLanguage(id) == primary; };
+    if (std::ranges::any_of(entry.ids, samePrimary)) {
+      return entry.index;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ListedIndex(std::uint16_t languageId) {
+  for (const IndexIds& entry : kIdsByIndex) {
+    if (std::ranges::find(entry.ids, languageId) != entry.ids.end()) return entry.index;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int LanguageIndexOfLanguageId(std::uint16_t languageId) {
-  for (const IndexIds& entry : kIdsByIndex) {
-    for (std::uint16_t id : entry.ids) {
-      if (id == languageId) return entry.index;
-    }
-  }
-  return 0;
+  return ListedIndex(languageId).value_or(0);
+}
+
+int LanguageIndexOfUiLanguage(std::uint16_t languageId) {
+  if (const std::optional<int> listed = ListedIndex(languageId)) return *listed;
+  const std::optional<int> index = IndexOfPrimaryLanguage(languageId);
+  char id[8];
+  std::snprintf(id, sizeof id, "0x%04X", static_cast<unsigned>(languageId));
+  LOG(INFO) << " UI language " << id << " is not in the language table, chose "
+            << (index ? GetLanguageCode(*index) + " by its primary language" : "en");
+  return index.value_or(0);
 }
 
 int GetDefaultLanguageIndex() {
-  return LanguageIndexOfLanguageId(platform::Facts().UiLanguageId());
+  return LanguageIndexOfUiLanguage(platform::Facts().UiLanguageId());
 }
 
 std::string GetLanguageCode(int languageIndex) {

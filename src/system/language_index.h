@@ -10,6 +10,11 @@ constexpr int kLanguageCount = 20;
 // Index of a Windows language identifier; 0 for identifiers not listed.
 int LanguageIndexOfLanguageId(std::uint16_t languageId);
 
+// Index of a UI language: the table's for identifiers it lists; otherwise
+// the first language of the same primary language (Chinese by its script),
+// else English, saying in the log which was chosen.
+int LanguageIndexOfUiLanguage(std::uint16_t languageId);
+
 // Index of the user's UI language.
 int GetDefaultLanguageIndex();
 

@@ -11,7 +11,10 @@
 
 #include "e2e/stub_road.h"
 #include "fixtures/private_temp_dir.h"
+#include "fixtures/run_command.h"
 #include "fixtures/stranger.h"
+#include "fixtures/taskbar_facts.h"
+#include "fixtures/temp_dir.h"
 #include "fixtures/wait_until.h"
 
 namespace {
@@ -131,6 +134,15 @@ TEST_F(Road, InstallsTheVerifiedPackageAndStartsTheProduct) {
   road_.Serve("demo-setup.exe");
   road_.Offer("demo-setup.exe");
   ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  // In the task bar: the skin's icon, under the stub's own name, which its
+  // launcher's progress uses too.
+  const test::TaskbarFacts facts =
+      test::TaskbarFactsOf(road_.sandbox().display(), std::stoul(window_));
+  EXPECT_EQ(facts.instance, "brisko-setup");
+  EXPECT_EQ(facts.klass, "brisko-setup");
+  ASSERT_GE(facts.icon.size(), 2u);
+  EXPECT_EQ(facts.icon[0], 128u);
+  EXPECT_EQ(facts.icon[1], 128u);
   // The installer is quick; the bar then creeps to its end before the finish.
   ASSERT_TRUE(AwaitInLog(" install Finished, progress: ", kDownloadLimit)) << Log();
   Shoot(window_, "installed");
@@ -142,6 +154,13 @@ TEST_F(Road, InstallsTheVerifiedPackageAndStartsTheProduct) {
   EXPECT_NE(log.find(" [Start Install CmdLine]: "), std::string::npos);
   EXPECT_NE(log.find(" Install Totally Take "), std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(road_.productFolder() / "bin" / "brisko"));
+  // In the desktop user's application menu.
+  const fs::path entry = road_.sandbox().home() / ".local/share/applications/brisko.desktop";
+  const test::CommandResult valid = test::RunCommand({"desktop-file-validate", entry.string()});
+  EXPECT_EQ(valid.exitCode, 0) << valid.out;
+  const std::string exec = "\nExec=\"" + (road_.productFolder() / "bin/brisko").string() + "\"\n";
+  EXPECT_NE(test::ReadFile(entry).find(exec), std::string::npos)
+      << test::ReadFile(entry);
 }
 
 // As the security review found it: a stranger who shares the temporary

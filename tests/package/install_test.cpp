@@ -73,7 +73,8 @@ void ExpectSampleInstalled(const InstallRun& run) {
   // Nothing else, in particular no temporary file left behind.
   EXPECT_EQ(ListTree(run.dir),
             (std::set<std::string>{"bin/", "bin/tool", "data/", "data/blob.bin",
-                                   "data/notes.txt", "share/", "share/empty/"}));
+                                   "data/notes.txt", "share/", "share/empty/", "uninstall",
+                                   "uninstall.dat"}));
 }
 
 TEST(InstallTest, InstallsEveryFileAndLogsTheRun) {
@@ -97,6 +98,7 @@ TEST(InstallTest, InstallsEveryFileAndLogsTheRun) {
       "Installed: bin/tool (" + std::to_string(run.payload.tool.size()) + " bytes)",
       "Installed: data/blob.bin (" + std::to_string(run.payload.blob.size()) + " bytes)",
       "Installed: data/notes.txt (" + std::to_string(run.payload.notes.size()) + " bytes)",
+      "Uninstaller: " + (run.dir / "uninstall").string() + " /UNINSTALL",
       "Installation finished: " + std::to_string(kSampleFiles) + " files, " +
           std::to_string(run.payload.tool.size() + run.payload.blob.size() +
                          run.payload.notes.size()) +
@@ -330,12 +332,24 @@ TEST(InstallTest, DemoPackageVerifiesInstallsAndRuns) {
   EXPECT_EQ(verified.exitCode, 0) << verified.out;
   EXPECT_GT(fs::file_size(package), 32u << 20);
 
-  test::TempDir sandbox;
-  const fs::path dir = sandbox.path() / "Demo Folder" / "Brisko";
+  // As a desktop user: the product joins that user's application menu.
+  test::DesktopUser user;
+  const fs::path dir = user.home() / "Demo Folder" / "Brisko";
+  const std::set<std::string> before = ListTree(user.root());
   const test::CommandResult result =
-      test::RunPackage(package, StubSwitches(dir, sandbox.path() / "demo log.txt"));
+      user.Run(package, StubSwitches(dir, user.root() / "demo log.txt"));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   ASSERT_TRUE(test::IsExecutable(dir / "bin/brisko"));
+  const fs::path entry = user.share() / "applications" / "brisko.desktop";
+  const test::CommandResult valid = test::RunCommand({"desktop-file-validate", entry.string()});
+  EXPECT_EQ(valid.exitCode, 0) << valid.out;
+  EXPECT_EQ(valid.out + valid.err, "");
+  EXPECT_NE(ReadFile(entry).find("\nExec=\"" + (dir / "bin/brisko").string() + "\"\n"),
+            std::string::npos)
+      << ReadFile(entry);
+  EXPECT_NE(ReadFile(entry).find("\nIcon=brisko\n"), std::string::npos);
+  const fs::path icon = user.share() / "icons/hicolor/128x128/apps/brisko.png";
+  EXPECT_EQ(ReadFile(icon).substr(0, 8), "\x89PNG\r\n\x1a\n");
   const test::CommandResult version = test::RunCommand({(dir / "bin/brisko").string(), "--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "Brisko 1.0.0.0 (demo product)\n");
@@ -343,6 +357,12 @@ TEST(InstallTest, DemoPackageVerifiesInstallsAndRuns) {
       {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", (dir / "bin/brisko").string()});
   EXPECT_EQ(headless.exitCode, 0) << headless.err;
   EXPECT_EQ(headless.out, "The Brisko demo product is running (no display).\n");
+
+  const test::CommandResult removed = user.Run(dir / "uninstall", L" /UNINSTALL");
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  std::set<std::string> after = ListTree(user.root());
+  after.erase("demo log.txt");
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "package_fixture.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 #include "platform/command_line_words.h"
 #include "platform/utf8.h"
@@ -62,6 +65,35 @@ std::set<std::string> ListTree(const fs::path& root) {
     names.insert(it->path().lexically_relative(root).string() + (it->is_directory() ? "/" : ""));
   }
   return names;
+}
+
+DesktopUser::DesktopUser() {
+  fs::create_directories(share());
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) throw std::runtime_error("no user \"nobody\"");
+    fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    wrapper_ = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+  }
+  wrapper_.insert(wrapper_.end(), {"env", "-u", "XDG_DATA_HOME", "HOME=" + home().string()});
+}
+
+CommandResult DesktopUser::Run(const fs::path& program, const std::wstring& switches) const {
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    std::vector<fs::path> paths{root()};
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root())) {
+      paths.push_back(entry.path());
+    }
+    for (const fs::path& path : paths) {
+      if (::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        throw std::runtime_error("cannot lend " + path.string() + " to nobody");
+      }
+    }
+  }
+  return RunPackage(program, switches, wrapper_);
 }
 
 bool IsExecutable(const fs::path& file) {

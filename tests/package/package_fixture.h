@@ -41,4 +41,29 @@ std::set<std::string> ListTree(const std::filesystem::path& root);
 
 bool IsExecutable(const std::filesystem::path& file);
 
+// A desktop user's corner of the machine: a home with its data folder
+// (~/.local/share), where an installation puts the product's menu entry, and
+// runs of packages and uninstallers as that user. When the tests run as
+// root the user is "nobody", so that nothing lands in /usr/local/share.
+class DesktopUser {
+ public:
+  DesktopUser();
+
+  const std::filesystem::path& root() const { return root_.path(); }
+  std::filesystem::path home() const { return root() / "home"; }
+  std::filesystem::path share() const { return home() / ".local" / "share"; }
+  // Where the product goes, as the stub would put it: ~/.local/opt/<name>.
+  std::filesystem::path ProductFolder(const std::string& name) const {
+    return home() / ".local" / "opt" / name;
+  }
+
+  // Runs `program` with `switches` as the user, its HOME the home above and
+  // no XDG_DATA_HOME; everything below root() is made the user's first.
+  CommandResult Run(const std::filesystem::path& program, const std::wstring& switches) const;
+
+ private:
+  TempDir root_;
+  std::vector<std::string> wrapper_;
+};
+
 }  // namespace test

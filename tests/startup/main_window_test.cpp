@@ -51,6 +51,9 @@ TEST_F(MainWindow, InitialisesOnTheSettingsPage) {
   EXPECT_EQ(rect.right - rect.left, 650);
   EXPECT_EQ(rect.bottom - rect.top, 360);
 
+  // The task bar's icon is the skin's.
+  EXPECT_EQ(log.text().find(" Window icon"), std::string::npos) << log.text();
+
   ASSERT_TRUE(window.configure());
   EXPECT_EQ(window.configure()->Downloader_id, 180);
   EXPECT_EQ(window.configure()->loadState, 1);  // loaded without marking

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "fixtures/log_capture.h"
+#include "fixtures/scoped_env.h"
 #include "platform/fake_system_facts.h"
 
 namespace {
@@ -33,7 +38,62 @@ TEST(LanguageIndex, DefaultIndexFollowsTheUiLanguage) {
   facts.uiLanguageId = 0x0411;
   EXPECT_EQ(GetDefaultLanguageIndex(), 1);
   facts.uiLanguageId = 0x1004;
-  EXPECT_EQ(GetDefaultLanguageIndex(), 0);
+  EXPECT_EQ(GetDefaultLanguageIndex(), 2);
+}
+
+// The desktop's locale, as the environment names it, to the language the
+// window starts in: listed identifiers keep the table's language, others get
+// their primary language's, and only then English; a choice the table does
+// not make is logged.
+TEST(LanguageIndex, DesktopLocalesChooseTheirLanguage) {
+  struct Case {
+    const char* variable;
+    const char* locale;
+    int index;
+    const char* logged;  // nullptr: the table lists the identifier, nothing logged
+  };
+  const Case cases[] = {
+      {"LANG", "ar_EG.UTF-8", 8, "0x0C01 is not in the language table, chose ar by its primary"},
+      {"LC_ALL", "ar_MA", 8, "0x1801 is not in the language table, chose ar by its primary"},
+      {"LANG", "ar_SA.UTF-8", 8, nullptr},
+      {"LANG", "ar", 8, nullptr},
+      {"LC_MESSAGES", "zh_SG", 2, "0x1004 is not in the language table, chose zh-cn by its"},
+      {"LANG", "zh_SG.GBK", 2, "chose zh-cn"},
+      {"LANG", "zh_MO.UTF-8", 10, "0x1404 is not in the language table, chose zh-tw by its"},
+      {"LANG", "zh_CN.UTF-8", 2, nullptr},
+      {"LANG", "zh_TW", 10, nullptr},
+      {"LANG", "zh_HK.UTF-8", 10, nullptr},
+      {"LANG", "pt_BR.UTF-8", 7, nullptr},
+      {"LC_ALL", "pt_PT@euro", 7, nullptr},
+      {"LANG", "de_LU.UTF-8", 4, nullptr},
+      {"LANG", "en_PH", 0, "0x3409 is not in the language table, chose en by its primary"},
+      {"LANG", "de_AT@euro", 4, nullptr},
+      {"LANG", "fr_MC", 5, "chose fr by its primary language"},
+      {"LANG", "en_ZW.UTF-8", 0, "0x3009 is not in the language table, chose en by its primary"},
+      {"LANG", "sr_RS@latin", 0, "0x081A is not in the language table, chose en\n"},
+      {"LANG", "sr@latin", 0, "0x081A is not in the language table, chose en\n"},
+      {"LANG", "fa_IR.UTF-8", 0, "0x0429 is not in the language table, chose en\n"},
+      {"LC_MESSAGES", "ja_JP.eucJP", 1, nullptr},
+      {"LANG", "C", 0, nullptr},
+      {"LC_ALL", "POSIX", 0, nullptr},
+      {"LANG", "C.UTF-8", 0, nullptr},
+      {"LANG", "", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<test::ScopedEnv> env[3];
+    for (int i = 0; const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      env[i++].emplace(name, name == std::string(c.variable) ? std::optional<std::string>(c.locale)
+                                                             : std::nullopt);
+    }
+    test::LogCapture log;
+    EXPECT_EQ(GetDefaultLanguageIndex(), c.index) << c.variable << "=" << c.locale;
+    if (c.logged) {
+      EXPECT_NE(log.text().find(c.logged), std::string::npos)
+          << c.variable << "=" << c.locale << " logged:\n" << log.text();
+    } else {
+      EXPECT_EQ(log.text().find("language table"), std::string::npos) << c.locale << log.text();
+    }
+  }
 }
 
 TEST(LanguageCode, CodesAreTheStubsOwn) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fixtures/scoped_env.h"
+#include "fixtures/taskbar_facts.h"
 #include "fixtures/pump_until.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/xvfb_server.h"
@@ -165,6 +166,34 @@ TEST_F(GtkHostTest, ShowsAMappedUndecoratedWindowAndCloses) {
   EXPECT_FALSE(window.IsWindow());
   EXPECT_EQ(window.final_calls, 1);
   EXPECT_EQ(window.GetNativeWindow(), nullptr);
+  ui::PumpPendingMessages();
+}
+
+// The window's picture and class in the task bar and the window switcher:
+// the skin's image, in the id the program announced, by which a dock finds
+// its desktop file; a missing image leaves the desktop's default.
+TEST_F(GtkHostTest, TaskBarShowsTheSkinsIconUnderTheAnnouncedAppId) {
+  ui::SetAppId("brisko_setup");
+  SkinWindow window;
+  ASSERT_TRUE(window.Create(nullptr, L"Brisko Setup", 0, 0, 0, 0));
+  EXPECT_FALSE(window.SetIcon(L"skin/missing.png"));
+  EXPECT_TRUE(window.SetIcon(L"skin\\strip.png"));
+  window.ShowWindow();
+  GtkWidget* widget = WidgetOf(window);
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+
+  const test::TaskbarFacts facts = test::TaskbarFactsOf(widget);
+  EXPECT_EQ(facts.instance, "brisko_setup");
+  EXPECT_EQ(facts.klass, "brisko_setup");
+  // The strip is 32 x 8: red, green, blue and grey squares of 8 x 8.
+  ASSERT_EQ(facts.icon.size(), 2u + 32 * 8);
+  EXPECT_EQ(facts.icon[0], 32u);
+  EXPECT_EQ(facts.icon[1], 8u);
+  for (const auto& [x, argb] : {std::pair{0, 0xFFFF0000ul}, {15, 0xFF00FF00ul},
+                                {16, 0xFF0000FFul}, {31, 0xFF808080ul}}) {
+    EXPECT_EQ(facts.icon[2 + 7 * 32 + x], argb) << "column " << x;
+  }
+  window.Close();
   ui::PumpPendingMessages();
 }
 

@@ -21,7 +21,10 @@
 SHOT="$BUILD_DIR/stage/x11-shot"
 PACKAGE="$BUILD_DIR/stage/demo/demo-setup.exe"
 STUB="$OUT/brisko-demo-setup"
+# The installed product's menu entry lands in the demo's home, never in the
+# menu of the desktop the demo runs on.
 export TMPDIR="$OUT/tmp" XDG_CONFIG_HOME="$OUT/config" HOME="$OUT/home" XDG_RUNTIME_DIR="$OUT/run"
+export XDG_DATA_HOME="$OUT/home/.local/share"
 . "$ROOT/tools/local-nginx.sh"
 ROAD_PIDS=""
 
@@ -116,7 +119,7 @@ road_start_stub() {
         run_as="runuser -u nobody --"
     fi
     $run_as env TMPDIR="$TMPDIR" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" HOME="$HOME" \
-        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$DISPLAY" \
+        XDG_DATA_HOME="$XDG_DATA_HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$DISPLAY" \
         ${STUB_TEST_CRASH:+STUB_TEST_CRASH=$STUB_TEST_CRASH} \
         ${BRISKO_DEMO_STARTUP_MS:+BRISKO_DEMO_STARTUP_MS=$BRISKO_DEMO_STARTUP_MS} \
         "$STUB" >"$OUT/stub-output.txt" 2>&1 &

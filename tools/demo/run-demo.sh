@@ -20,6 +20,7 @@ report() {
     product=$(find "$OUT/home" -type f -name brisko -path '*/bin/*' 2>/dev/null | head -n1)
     if [ -n "$product" ]; then
         echo "Installed product: $product"
+        echo "Its menu entry: $XDG_DATA_HOME/applications/brisko.desktop"
     else
         echo "The product was not installed."
     fi

@@ -10,17 +10,24 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop_integration.h"
+#include "hash/md5.h"
 #include "install_log.h"
+#include "install_record.h"
 #include "installer_options.h"
 #include "package_layout.h"
 #include "payload_installer.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
+#include "system/signature.h"
+#include "uninstaller.h"
+#include "whole_file.h"
 
 INITIALIZE_EASYLOGGINGPP
 
@@ -33,7 +40,12 @@ void PrintUsage(const std::string& name) {
   std::cerr << "usage: " << name
             << " /DIR=<folder> [/LANG=<xx>] [/LOG=<file>] [/VERYSILENT] [/SILENT] [/SP-]"
                " [/NORESTART] [/SUPPRESSMSGBOXES]\n"
-               "Installs the product carried in this package into <folder>.\n";
+               "Installs the product carried in this package into <folder>.\n"
+               "       "
+            << name
+            << " /UNINSTALL [/LOG=<file>]\n"
+               "Removes the installation this program lies in (its \""
+            << package::kUninstallerName << "\" program).\n";
 }
 
 std::optional<package::PayloadRange> FindOwnPayload(std::string& error) {
@@ -48,6 +60,38 @@ std::optional<package::PayloadRange> FindOwnPayload(std::string& error) {
       package::LocatePayload(fd, static_cast<std::uint64_t>(info.st_size), error);
   ::close(fd);
   return range;
+}
+
+// The installer program alone, the bytes before the payload, as the
+// product's uninstaller; added to `record`.
+bool WriteUninstaller(package::PayloadRange payload, const std::filesystem::path& dir,
+                      package::InstallRecord& record, std::string& error) {
+  const std::filesystem::path target = dir / package::kUninstallerName;
+  std::string program(payload.offset, '\0');
+  const int fd = ::open(kSelf, O_RDONLY | O_CLOEXEC);
+  const bool read = fd >= 0 && ReadAt(fd, 0, program.data(), program.size());
+  if (fd >= 0) ::close(fd);
+  if (!read) {
+    error = "cannot read the installer program: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (!package::WriteWholeFile(target, program, 0755, error)) return false;
+  record.AddFile(target, hash::Md5Hex(program));
+  return true;
+}
+
+int RunUninstall(package::InstallLog& log, const std::function<int(const std::string&)>& fail) {
+  const std::filesystem::path dir =
+      std::filesystem::path(platform::ToUtf8(platform::GetExecutablePath())).parent_path();
+  log.Line("Uninstallation folder: " + dir.string());
+  package::UninstallTotals totals;
+  std::string error;
+  if (!package::Uninstall(dir, package::DesktopFoldersFor(::geteuid() == 0), log, totals, error)) {
+    return fail(error);
+  }
+  log.Line("Uninstallation finished: " + std::to_string(totals.removed) + " files removed, " +
+           std::to_string(totals.kept) + " kept");
+  return 0;
 }
 
 }  // namespace
@@ -85,6 +129,7 @@ int main(int argc, char** argv) {
   if (options.language) log.Line("Language: " + *options.language);
   if (options.log) log.Line("Log file: " + *options.log);
   for (const std::string& word : options.ignored) log.Line("Ignored switch: " + word);
+  if (options.uninstall) return RunUninstall(log, fail);
 
   if (!options.dir || options.dir->empty()) {
     return fail("no installation folder given (/DIR=<folder>)");
@@ -99,8 +144,27 @@ int main(int argc, char** argv) {
   const std::optional<package::PayloadRange> payload = FindOwnPayload(error);
   if (!payload) return fail(error);
   const std::filesystem::path dir = std::filesystem::absolute(*options.dir);
+  // What an earlier installation here wrote is still ours to replace and
+  // to remove.
+  std::string noRecord;
+  const package::InstallRecord previous =
+      package::InstallRecord::Load(dir, noRecord).value_or(package::InstallRecord{});
+  package::InstallRecord record;
   package::InstallTotals totals;
-  if (!package::InstallPayload(kSelf, *payload, dir, log, totals, error)) return fail(error);
+  if (!package::InstallPayload(kSelf, *payload, dir, log, totals, record, error)) return fail(error);
+  bool complete = package::IntegrateWithDesktop(dir, package::DesktopFoldersFor(::geteuid() == 0),
+                                                previous, log, record, error) &&
+                  WriteUninstaller(*payload, dir, record, error);
+  // Saved even when the rest failed: what was written stays removable, and
+  // the next run here takes it over.
+  record.Merge(previous);
+  std::string recordError;
+  if (!record.Save(dir, recordError) && complete) {
+    complete = false;
+    error = recordError;
+  }
+  if (!complete) return fail(error);
+  log.Line("Uninstaller: " + (dir / package::kUninstallerName).string() + " /UNINSTALL");
   log.Line("Installation finished: " + std::to_string(totals.files) + " files, " +
            std::to_string(totals.bytes) + " bytes in " + dir.string());
   return 0;

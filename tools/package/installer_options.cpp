@@ -41,6 +41,10 @@ InstallerOptions ParseInstallerOptions(const std::vector<std::string>& words) {
         matched = true;
       }
     }
+    if (!matched && platform::EqualsIgnoreCase(wide, L"/UNINSTALL")) {
+      options.uninstall = true;
+      matched = true;
+    }
     if (!matched) options.ignored.push_back(word);
   }
   return options;

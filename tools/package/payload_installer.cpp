@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+#include "hash/md5.h"
+#include "make_folders.h"
+
 namespace fs = std::filesystem;
 
 namespace package {
@@ -31,6 +34,7 @@ struct Pending {
   fs::path target;
   std::string name;
   std::uint64_t size;
+  hash::Md5 md5;
 };
 
 // What a run has written so far; a run that fails removes its temporary
@@ -48,21 +52,11 @@ class Trail {
   // Creates `folder` and its missing parents, noting each one made; the
   // error names the folder that could not be made and why.
   bool CreateFolders(const fs::path& folder, std::string& error) {
-    fs::path walked;
-    for (const fs::path& part : folder) {
-      walked /= part;
-      if (::mkdir(walked.c_str(), 0755) == 0) {
-        folders_.push_back(walked);
-      } else if (errno != EEXIST || !fs::is_directory(walked)) {
-        error = walked.string() + ": " +
-                (errno == EEXIST ? "a file is in the way" : std::strerror(errno));
-        return false;
-      }
-    }
-    return true;
+    return MakeFolders(folder, folders_, error);
   }
 
   std::vector<Pending>& Files() { return files_; }
+  const std::vector<fs::path>& Folders() const { return folders_; }
   void Done() { done_ = true; }
 
  private:
@@ -79,8 +73,9 @@ struct CloseEntry {
 };
 
 // Relative, and never climbing: the package must not write outside DIR.
+// A line break, which no product needs, would split the install record.
 bool IsContained(const std::string& name) {
-  if (name.empty() || name.front() == '/') return false;
+  if (name.empty() || name.front() == '/' || name.find('\n') != std::string::npos) return false;
   for (const fs::path& part : fs::path(name)) {
     if (part == "..") return false;
   }
@@ -148,7 +143,7 @@ bool WriteTemporary(zip_t* archive, const Entry& entry, const fs::path& target, 
     error = "cannot write " + target.string() + ": " + std::strerror(errno);
     return false;
   }
-  trail.Files().push_back({pattern, target, entry.name, 0});
+  trail.Files().push_back({pattern, target, entry.name, 0, {}});
   Pending& pending = trail.Files().back();
   std::unique_ptr<zip_file_t, CloseEntry> in(zip_fopen_index(archive, entry.index, 0));
   bool ok = in != nullptr;
@@ -166,6 +161,7 @@ bool WriteTemporary(zip_t* archive, const Entry& entry, const fs::path& target, 
       ok = false;
     } else {
       pending.size += static_cast<std::uint64_t>(got);
+      pending.md5.Update(buffer.data(), static_cast<std::size_t>(got));
     }
   }
   if (ok && ::fchmod(fd, entry.mode) != 0) {
@@ -182,7 +178,8 @@ bool WriteTemporary(zip_t* archive, const Entry& entry, const fs::path& target, 
 }  // namespace
 
 bool InstallPayload(const std::string& packagePath, PayloadRange range, const fs::path& dir,
-                    InstallLog& log, InstallTotals& totals, std::string& error) {
+                    InstallLog& log, InstallTotals& totals, InstallRecord& record,
+                    std::string& error) {
   zip_error_t zipError;
   zip_error_init(&zipError);
   std::FILE* file = std::fopen(packagePath.c_str(), "rbe");
@@ -232,7 +229,9 @@ bool InstallPayload(const std::string& packagePath, PayloadRange range, const fs
     log.Line("Installed: " + files[i].name + " (" + std::to_string(files[i].size) + " bytes)");
     ++totals.files;
     totals.bytes += files[i].size;
+    record.AddFile(files[i].target, hash::Md5::Hex(files[i].md5.Final()));
   }
+  for (const fs::path& folder : trail.Folders()) record.AddFolder(folder);
   trail.Done();
   return true;
 }

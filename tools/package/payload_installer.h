@@ -12,6 +12,7 @@
 #include <string>
 
 #include "install_log.h"
+#include "install_record.h"
 #include "package_layout.h"
 
 namespace package {
@@ -21,10 +22,11 @@ struct InstallTotals {
   std::uint64_t bytes = 0;
 };
 
-// Logs one line per installed file; false with `error` set when the payload
-// cannot be read or a target cannot be written.
+// Logs one line per installed file and adds each file and each folder it
+// made to `record`; false with `error` set when the payload cannot be read
+// or a target cannot be written.
 bool InstallPayload(const std::string& packagePath, PayloadRange range,
                     const std::filesystem::path& dir, InstallLog& log, InstallTotals& totals,
-                    std::string& error);
+                    InstallRecord& record, std::string& error);
 
 }  // namespace package

@@ -21,15 +21,8 @@ void UseGrid(cairo_t* cr, Box box, double grid) {
   cairo_scale(cr, box.width / grid, box.height / grid);
 }
 
-}  // namespace
-
-void PaintLogo(cairo_t* cr, Box box) {
-  cairo_save(cr);
-  UseGrid(cr, box, 64);
-  RoundedRect(cr, {0, 0, 64, 64}, 16);
-  SetColour(cr, palette::kWhite);
-  cairo_fill(cr);
-
+// The "download into the tray" mark on the 64 px grid, as a path to stroke.
+void MarkPath(cairo_t* cr) {
   cairo_move_to(cr, 32, 15);  // stem
   cairo_line_to(cr, 32, 37);
   cairo_move_to(cr, 22, 28);  // arrow head
@@ -40,7 +33,32 @@ void PaintLogo(cairo_t* cr, Box box) {
   cairo_line_to(cr, 47, 47);
   cairo_line_to(cr, 47, 39);
   RoundStroke(cr, 5);
+}
+
+}  // namespace
+
+void PaintLogo(cairo_t* cr, Box box) {
+  cairo_save(cr);
+  UseGrid(cr, box, 64);
+  RoundedRect(cr, {0, 0, 64, 64}, 16);
+  SetColour(cr, palette::kWhite);
+  cairo_fill(cr);
+  MarkPath(cr);
   SetGradient(cr, 0, 14, 0, 50, {{0, palette::kBrandLight}, {1, palette::kBrandDeep}});
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void PaintAppIcon(cairo_t* cr, Box box) {
+  cairo_save(cr);
+  UseGrid(cr, box, 64);
+  // A margin as desktop icon themes leave one, so that the tile is not
+  // drawn larger than the icons beside it.
+  RoundedRect(cr, {4, 4, 56, 56}, 14);
+  SetGradient(cr, 0, 4, 0, 60, {{0, palette::kBrandLight}, {1, palette::kBrandDeep}});
+  cairo_fill(cr);
+  MarkPath(cr);
+  SetColour(cr, palette::kWhite);
   cairo_stroke(cr);
   cairo_restore(cr);
 }

@@ -45,6 +45,7 @@ std::vector<SkinImage> SkinImages() {
       {"skin/waiting.png", 320, 320, PaintWaiting},
       {"skin/logo.png", 64, 64, PaintLogo},
       {"skin/logo_running.png", 64, 64, PaintLogo},
+      {"skin/icon.png", 128, 128, PaintAppIcon},
       {"skin/message_help.png", 40, 40, PaintHelpIcon},
       {"skin/message_exclamation.png", 40, 40, PaintExclamationIcon},
       {"skin/warning.png", 20, 20, PaintWarningIcon},

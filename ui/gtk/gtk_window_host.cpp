@@ -161,6 +161,14 @@ void GtkWindowHost::SetTitle(const std::wstring& title) {
   gtk_window_set_title(GTK_WINDOW(window_), platform::ToUtf8(title).c_str());
 }
 
+void GtkWindowHost::SetIcon(cairo_surface_t* icon) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon, 0, 0, cairo_image_surface_get_width(icon),
+                                                  cairo_image_surface_get_height(icon));
+  if (!pixbuf) return;
+  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+  g_object_unref(pixbuf);
+}
+
 void GtkWindowHost::SetAccessibleName(const std::wstring& name) {
   atk_object_set_name(gtk_widget_get_accessible(window_), platform::ToUtf8(name).c_str());
 }

@@ -25,6 +25,7 @@ class GtkWindowHost : public NativeWindow {
 
   bool IsHeadless() const override { return false; }
   void SetTitle(const std::wstring& title) override;
+  void SetIcon(cairo_surface_t* icon) override;
   void SetAccessibleName(const std::wstring& name) override;
   void Show(bool show, bool take_focus) override;
   bool IsVisible() const override;
