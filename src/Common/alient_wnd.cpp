@@ -56,6 +56,8 @@ void CAlientWnd::InitWindow() {
   ui::PaintManager& pm = GetPaintManager();
   foreImage_ = pm.FindControl(L"foreImage");
   version_ = pm.FindControl(L"version");
+  // In the task bar for a moment: the product's icon, as the main window's.
+  SetIcon(L"skin/icon.png");
   SetTimer(TIMER_FRAME_ID, kFrameIntervalMs);
   starter_ = std::thread([this] { StartProduct(); });
 }
