@@ -25,7 +25,7 @@ release: deps
 	@./tools/release/static-deps.sh $(RELEASE_DIR)/deps
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUB_TESTS=OFF \
 		-DSTUB_STATIC_DEPS=$(abspath $(RELEASE_DIR))/deps >/dev/null
-	@cmake --build $(RELEASE_DIR) -j$(JOBS) --target installer-stub release-demo-stub
+	@cmake --build $(RELEASE_DIR) -j$(JOBS) --target installer-stub release-demo-stub demo-package
 
 demo: build
 	@./tools/demo/run-demo.sh $(BUILD_DIR)
