@@ -41,8 +41,10 @@ std::string MakeRoot() {
   const std::string partial = kRoot.string() + ".partial";
   // An earlier attempt that was cut short may have left mounts inside.
   RunCommand({"sh", "-c", "umount -R \"$0\"/proc \"$0\"/sys 2>/dev/null; rm -rf --one-file-system \"$0\"", partial});
+  // debootstrap does not choose among the providers of a virtual package:
+  // dbus-x11 is named as the session bus GTK's settings backend asks for.
   const test::CommandResult made = RunCommand(
-      {"debootstrap", "--variant=minbase", "--include=libgtk-3-0,libssl3,ca-certificates,fonts-dejavu-core",
+      {"debootstrap", "--variant=minbase", "--include=libgtk-3-0,libssl3,ca-certificates,fonts-dejavu-core,dbus-x11",
        "bookworm", partial, "http://deb.debian.org/debian"});
   if (made.exitCode != 0) {
     return "debootstrap could not make a Debian 12 root; are Debian's packages reachable? " +
