@@ -43,7 +43,7 @@ code=$(awk '
         else { pending = 0; next }
         pending = 0
         sub(/\(.*$/, "", file)
-        n = split(file, p, "/"); name = p[n]
+        n = split(file, dirs, "/"); name = dirs[n]
         if (name ~ /^lib(curl|tinyxml2|jsoncpp|zip)\.a$/) part = name " (from Debian sources)"
         else if (file ~ /^\/usr\/lib/) part = "C and C++ runtime pieces (" name ")"
         else part = "the stub'"'"'s own code"
@@ -56,7 +56,7 @@ code_total=$(echo "$code" | awk -F'\t' '{ s += $1 } END { print s + 0 }')
 echo "Skin section .ZIPRES.138 (compressed in the ZIP):"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-objcopy -O binary --only-section=.ZIPRES.138 "$STUB" "$tmp/skin.zip"
+objcopy --dump-section .ZIPRES.138="$tmp/skin.zip" "$STUB" "$tmp/copy"
 zipinfo -l "$tmp/skin.zip" 2>/dev/null | awk '
     NF >= 10 && $1 ~ /^[-d]/ {
         name = $NF

@@ -91,6 +91,11 @@ TEST(ReleaseBinary, ShipsStrippedWithItsSkinAndItsDebugFileBesideIt) {
   EXPECT_NE(sections.find(".ZIPRES.138"), std::string::npos);
   EXPECT_EQ(sections.find(".symtab"), std::string::npos);
   EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+  const std::string exported =
+      RunCommand({"objdump", "-T", releasetest::ReleaseStub().string()}).out;
+  for (const char* name : {"CreateExportObj", "DestroyExportObj", "NSISLog"}) {
+    EXPECT_NE(exported.find(std::string(" ") + name + "\n"), std::string::npos) << name;
+  }
 
   const std::string id = BuildId(releasetest::ReleaseStub());
   ASSERT_GT(id.size(), 2u);

@@ -22,8 +22,10 @@ case "$versions" in *[0-9]*) ;; *)
     echo "static-deps: apt knows no source packages; run tools/install-deps.sh (it enables deb-src)" >&2
     exit 1 ;;
 esac
+# The prefix is rebuilt when a source package or this recipe changes.
+built="$versions $(sha256sum "$0" | cut -c1-16)"
 stamp="$PREFIX/versions"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$versions" ]; then exit 0; fi
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$built" ]; then exit 0; fi
 
 rm -rf "$PREFIX" "$WORK"
 mkdir -p "$WORK" "$PREFIX"
@@ -53,9 +55,10 @@ cmake_static curl -DBUILD_CURL_EXE=OFF -DHTTP_ONLY=ON -DCURL_USE_OPENSSL=ON \
 cmake_static tinyxml2 -Dtinyxml2_BUILD_TESTING=OFF
 cmake_static libjsoncpp -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
     -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=OFF
-cmake_static libzip -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
+# arc4random would need glibc 2.36; libzip reads /dev/urandom without it.
+cmake_static libzip -DHAVE_ARC4RANDOM=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
     -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 
 rm -rf "$WORK"
-echo "$versions" >"$stamp"
+echo "$built" >"$stamp"
