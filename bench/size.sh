@@ -44,8 +44,11 @@ code=$(awk '
         pending = 0
         sub(/\(.*$/, "", file)
         n = split(file, dirs, "/"); name = dirs[n]
-        if (name ~ /^lib(curl|tinyxml2|jsoncpp|zip)\.a$/) part = name " (from Debian sources)"
-        else if (file ~ /^\/usr\/lib/) part = "C and C++ runtime pieces (" name ")"
+        if (out ~ /^\.(interp|note|gnu\.hash|gnu\.version|dynsym|dynstr|rela|plt|got|dynamic|eh_frame_hdr)/)
+            part = "linker-made tables (dynamic symbols, relocations, PLT, GOT)"
+        else if (name ~ /^lib(curl|tinyxml2|jsoncpp|zip)\.a$/) part = name " (from Debian sources)"
+        else if (name == "libeasylogging.a") part = "easylogging++ (compiled from its Debian header package)"
+        else if (file ~ /^\/usr\/lib/) part = "C and C++ start-up and runtime objects"
         else part = "the stub'"'"'s own code"
         sum[part] += size
     }
@@ -76,4 +79,4 @@ entries=$(awk -F'\t' '{ s += $1 } END { print s + 0 }' "$tmp/parts")
 row "ZIP headers and directory" $((skin - entries))
 
 echo "Rest of the file:"
-row "ELF headers, dynamic symbols and tables, alignment" $((total - code_total - skin))
+row "ELF and section headers, alignment" $((total - code_total - skin))

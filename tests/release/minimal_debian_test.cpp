@@ -176,10 +176,12 @@ TEST_F(MinimalDebian, TheReleaseStubInstallsOverHttpsTrustingTheRootsStore) {
   test::DesktopUser user(sandbox_.display(), STUB_E2E_SHOTS_DIR);
   const std::string window = user.AwaitWindow("Brisko Setup", 60s);
   ASSERT_FALSE(window.empty()) << "the stub's window did not show";
-  EXPECT_FALSE(user.Shoot(window, "MinimalDebian-settings").empty());
   ASSERT_TRUE(user.ClickAt(window, kInstallX, kInstallY));
   const std::string box = user.AwaitWindow("MSGUIDemo", 60s);
   ASSERT_FALSE(box.empty()) << "no agreement box showed";
+  // Both are drawn by the time the box that answers the click shows.
+  EXPECT_FALSE(user.Shoot(window, "MinimalDebian-settings").empty());
+  EXPECT_FALSE(user.Shoot(box, "MinimalDebian-agreement").empty());
   ASSERT_TRUE(user.ClickAt(box, kLeftX, kButtonY));
 
   const std::string log = AwaitLog(" install Finished, progress: ", 300s);
