@@ -37,7 +37,7 @@ cp -r "$BUILD/stage/skin" "$OUT/skin"
 } >"$OUT/skin/configure/endpoints.xml"
 "$BUILD/stubctl" make-stub "$RELEASE" "$OUT/skin" "$OUT/product-setup" >/dev/null
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$OUT/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$OUT/display" 2>/dev/null &
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$OUT/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$OUT/display")"
@@ -49,15 +49,15 @@ stub_start() {
     mkdir -p "$home/tmp" "$home/config" "$home/run"
     chmod 700 "$home/run"
     env HOME="$home" TMPDIR="$home/tmp" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
-        "$OUT/await-map" 650 560 "$OUT/product-setup"
+        "$OUT/await-map" 650 "$OUT/product-setup"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$OUT/yardstick"; : >"$OUT/first"; : >"$OUT/later"
-"$OUT/await-map" 650 360 "$OUT/minimal-gtk" >/dev/null  # warms the page cache for both
+"$OUT/await-map" 650 "$OUT/minimal-gtk" >/dev/null  # warms the page cache for both
 for i in $(seq "$RUNS"); do
-    "$OUT/await-map" 650 360 "$OUT/minimal-gtk" >>"$OUT/yardstick"
+    "$OUT/await-map" 650 "$OUT/minimal-gtk" >>"$OUT/yardstick"
     stub_start "first-$i" fresh >>"$OUT/first"
     stub_start "first-$i" again >>"$OUT/later"
 done

@@ -1,10 +1,13 @@
-/* Starts a program and prints the milliseconds until a top-level window of
- * the given size is mapped on the X display, then ends the program.
+/* Starts a program and prints the milliseconds until a top-level window
+ * WIDTH pixels wide is mapped on the X display, then ends the program.
+ * (GTK's own helper windows are never mapped; the stub's window takes its
+ * page's height, so the width is what names it.)
  *
- *   await-map WIDTH HEIGHT PROGRAM [ARGS...]
+ *   await-map WIDTH PROGRAM [ARGS...]
  *
  * Exits 1 when no such window is mapped within 30 seconds. */
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,11 +23,11 @@ static double Now(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    fprintf(stderr, "usage: await-map WIDTH HEIGHT PROGRAM [ARGS...]\n");
+  if (argc < 3) {
+    fprintf(stderr, "usage: await-map WIDTH PROGRAM [ARGS...]\n");
     return 2;
   }
-  const int width = atoi(argv[1]), height = atoi(argv[2]);
+  const int width = atoi(argv[1]);
   Display* display = XOpenDisplay(NULL);
   if (display == NULL) {
     fprintf(stderr, "await-map: no X display\n");
@@ -35,7 +38,11 @@ int main(int argc, char** argv) {
   const double start = Now();
   const pid_t child = fork();
   if (child == 0) {
-    execvp(argv[3], argv + 3);
+    /* Only the time goes to standard output. */
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execvp(argv[2], argv + 2);
     _exit(127);
   }
   int found = 0;
@@ -45,7 +52,7 @@ int main(int argc, char** argv) {
       XNextEvent(display, &event);
       XWindowAttributes attributes;
       if (event.type == MapNotify && XGetWindowAttributes(display, event.xmap.window, &attributes) &&
-          attributes.width == width && attributes.height == height) {
+          attributes.width == width) {
         found = 1;
       }
     }
