@@ -13,8 +13,8 @@ fonts-dejavu-core fonts-noto-core fonts-noto-cjk"
 
 # The release stub builds curl, tinyxml2, jsoncpp and libzip from Debian's
 # source packages (tools/release/static-deps.sh); its test makes a minimal
-# Debian root with debootstrap.
-PACKAGES="$PACKAGES dpkg-dev debootstrap"
+# Debian root with debootstrap; bench/size.sh lists its skin with zipinfo.
+PACKAGES="$PACKAGES dpkg-dev debootstrap unzip"
 SOURCES_LIST=/etc/apt/sources.list.d/installer-stub-sources.sources
 
 missing=""
@@ -33,7 +33,7 @@ if [ ! -e "$SOURCES_LIST" ]; then
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
         "$codename" "$codename" | $SUDO tee "$SOURCES_LIST" >/dev/null
 fi
-echo "Installing:$missing"
+[ -z "$missing" ] || echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
 # Maintainer scripts must not start services: nginx's would take port 80, and
 # without an init system its start fails the install. policy-rc.d says no
