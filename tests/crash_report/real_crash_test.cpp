@@ -208,9 +208,11 @@ TEST(ReleaseDebugFileTest, IsFoundByBuildIdBesideTheProgram) {
   fs::create_directories(release);
   const fs::path program = release / "crash-driver";
   fs::copy_file(CrashDriverProgram(), program);
-  ASSERT_EQ(RunCommand({SplitDebugScript().string(), program.string(), release.string()}).exitCode, 0);
-  ASSERT_TRUE(fs::is_regular_file(release / ".build-id" / ReadelfBuildId(program.string()).insert(2, "/")
-                                      .append(".debug")));
+  ASSERT_EQ(RunCommand({SplitDebugScript().string(), program.string(), release.string()}).exitCode,
+            0);
+  const std::string id = ReadelfBuildId(program.string());
+  ASSERT_TRUE(
+      fs::is_regular_file(release / ".build-id" / id.substr(0, 2) / (id.substr(2) + ".debug")));
   EXPECT_FALSE(Contains(RunCommand({"readelf", "-S", program.string()}).out, ".debug_info"));
   RunCommand({program.string(), dir.str(), "sleeping-threads", "0", "1", dir.File("driver.log")});
   const std::string dump = dir.File("driver.log.dmp");

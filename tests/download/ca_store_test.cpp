@@ -33,8 +33,9 @@ TEST_F(CaStoreTest, FindsEachDistributionsPlace) {
   const Layout layouts[] = {
       {"Debian", {"etc/ssl/certs/ca-certificates.crt"}, {}, "/etc/ssl/certs/ca-certificates.crt",
        "/etc/ssl/certs"},
-      {"Fedora", {"etc/pki/tls/certs/ca-bundle.crt", "etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem"},
-       {}, "/etc/pki/tls/certs/ca-bundle.crt", ""},
+      {"Fedora",
+       {"etc/pki/tls/certs/ca-bundle.crt", "etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem"}, {},
+       "/etc/pki/tls/certs/ca-bundle.crt", ""},
       {"RHEL without the link", {"etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem"}, {},
        "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem", ""},
       {"openSUSE", {"etc/ssl/ca-bundle.pem"}, {"etc/ssl/certs"}, "/etc/ssl/ca-bundle.pem",
@@ -47,7 +48,9 @@ TEST_F(CaStoreTest, FindsEachDistributionsPlace) {
     SCOPED_TRACE(layout.system);
     std::filesystem::remove_all(root_.path() / "etc");
     for (const std::string& file : layout.files) root_.Write(file, "pem");
-    for (const std::string& folder : layout.folders) std::filesystem::create_directories(root_.path() / folder);
+    for (const std::string& folder : layout.folders) {
+      std::filesystem::create_directories(root_.path() / folder);
+    }
     const CaStore store = FindCaStore(root_.str());
     const auto expected = [&](const char* place) { return *place ? root_.str() + place : ""; };
     EXPECT_EQ(store.bundle, expected(layout.bundle));

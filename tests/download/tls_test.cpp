@@ -92,7 +92,8 @@ TEST_F(TlsTest, TrustsTheStoreTheSystemNames) {
   ASSERT_TRUE(LoadEndpointsXml(
       "<Endpoints><Endpoint name=\"log_upload\" url=\"" + server->url("") + "\"/></Endpoints>",
       &error));
-  test::ScopedEnv bundle("SSL_CERT_FILE", dir_.Write("system/bundle.pem", certificate.certificatePem).string());
+  test::ScopedEnv bundle("SSL_CERT_FILE",
+                         dir_.Write("system/bundle.pem", certificate.certificatePem).string());
   test::ScopedEnv folder("SSL_CERT_DIR", dir_.File("system"));
   for (const auto& [transfer, through] : RunAll(*server)) EXPECT_TRUE(through) << transfer;
 }

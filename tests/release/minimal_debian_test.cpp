@@ -32,20 +32,24 @@ const fs::path kRoot = STUB_DEBIAN_ROOT;
 const fs::path kDemoDir = releasetest::ReleaseDir() / "stage" / "demo";
 constexpr char kNobody[] = "65534";
 constexpr int kInstallX = 325, kInstallY = 278;  // install_btn
-constexpr int kLeftX = 162, kButtonY = 154;       // "Agree and Install" in the box
+constexpr int kLeftX = 162, kButtonY = 154;      // "Agree and Install" in the box
 
 // The root, made once; the reason it cannot be had otherwise.
 std::string MakeRoot() {
   if (fs::exists(kRoot / ".complete")) return "";
-  if (RunCommand({"sh", "-c", "command -v debootstrap"}).exitCode != 0) return "debootstrap is not installed";
+  if (RunCommand({"sh", "-c", "command -v debootstrap"}).exitCode != 0)
+    return "debootstrap is not installed";
   const std::string partial = kRoot.string() + ".partial";
   // An earlier attempt that was cut short may have left mounts inside.
-  RunCommand({"sh", "-c", "umount -R \"$0\"/proc \"$0\"/sys 2>/dev/null; rm -rf --one-file-system \"$0\"", partial});
+  RunCommand({"sh", "-c",
+              "umount -R \"$0\"/proc \"$0\"/sys 2>/dev/null; rm -rf --one-file-system \"$0\"",
+              partial});
   // debootstrap does not choose among the providers of a virtual package:
   // dbus-x11 is named as the session bus GTK's settings backend asks for.
-  const test::CommandResult made = RunCommand(
-      {"debootstrap", "--variant=minbase", "--include=libgtk-3-0,libssl3,ca-certificates,fonts-dejavu-core,dbus-x11",
-       "bookworm", partial, "http://deb.debian.org/debian"});
+  const test::CommandResult made =
+      RunCommand({"debootstrap", "--variant=minbase",
+                  "--include=libgtk-3-0,libssl3,ca-certificates,fonts-dejavu-core,dbus-x11",
+                  "bookworm", partial, "http://deb.debian.org/debian"});
   if (made.exitCode != 0) {
     return "debootstrap could not make a Debian 12 root; are Debian's packages reachable? " +
            made.out.substr(made.out.size() > 400 ? made.out.size() - 400 : 0);
@@ -57,20 +61,27 @@ std::string MakeRoot() {
 
 std::string PackageAnswer(const std::string& url, const fs::path& package) {
   const test::CommandResult md5 = RunCommand({STUB_BUILD_DIR "/stubctl", "md5", package.string()});
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Downloader>\n"
-         "  <Software_name>Brisko</Software_name>\n  <Software_version>1.0.0.0</Software_version>\n"
-         "  <Process_name>brisko</Process_name>\n"
-         "  <Download_url>" + url + "</Download_url>\n  <Extra_download_url>" + url + "</Extra_download_url>\n"
-         "  <Md5>" + md5.out.substr(0, md5.out.find(' ')) + "</Md5>\n"
-         "  <Filesize>" + std::to_string(fs::file_size(package)) + "</Filesize>\n"
-         "  <Downloader_type>1</Downloader_type>\n  <Downloader_config>0</Downloader_config>\n"
-         "</Downloader>\n";
+  const std::string fields[][2] = {
+      {"Software_name", "Brisko"},
+      {"Software_version", "1.0.0.0"},
+      {"Process_name", "brisko"},
+      {"Download_url", url},
+      {"Extra_download_url", url},
+      {"Md5", md5.out.substr(0, md5.out.find(' '))},
+      {"Filesize", std::to_string(fs::file_size(package))},
+      {"Downloader_type", "1"},
+      {"Downloader_config", "0"},
+  };
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Downloader>\n";
+  for (const auto& [name, value] : fields) xml += "  <" + name + ">" + value + "</" + name + ">\n";
+  return xml + "</Downloader>\n";
 }
 
 class MinimalDebian : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (::geteuid() == 0 && fs::is_regular_file(releasetest::ReleaseStub())) skipReason_ = MakeRoot();
+    if (::geteuid() == 0 && fs::is_regular_file(releasetest::ReleaseStub()))
+      skipReason_ = MakeRoot();
   }
 
   void SetUp() override {
@@ -97,13 +108,16 @@ class MinimalDebian : public ::testing::Test {
   void TrustInRoot(const test::TestCertificate& certificate) {
     test::WriteFile(kRoot / "usr/local/share/ca-certificates/installer-stub-test.crt",
                     certificate.certificatePem);
-    ASSERT_EQ(RunCommand({"chroot", kRoot.string(), "update-ca-certificates", "--fresh"}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"chroot", kRoot.string(), "update-ca-certificates", "--fresh"}).exitCode,
+              0);
   }
 
   // A desktop user's folders in the root, empty.
   void FreshUserFolders() {
-    RunCommand({"sh", "-c", "rm -rf \"$0\"/home/stub \"$0\"/tmp/installer-stub-* \"$0\"/run/user/" +
-                                std::string(kNobody) + " \"$0\"/opt/stub", kRoot.string()});
+    RunCommand({"sh", "-c",
+                "rm -rf \"$0\"/home/stub \"$0\"/tmp/installer-stub-* \"$0\"/run/user/" +
+                    std::string(kNobody) + " \"$0\"/opt/stub",
+                kRoot.string()});
     for (const char* folder : {"home/stub", "run/user/65534"}) {
       fs::create_directories(kRoot / folder);
       ASSERT_EQ(::chown((kRoot / folder).c_str(), 65534, 65534), 0);
@@ -122,8 +136,10 @@ class MinimalDebian : public ::testing::Test {
         "exec chroot --userspec=65534:65534 \"$0\" env -i HOME=/home/stub TMPDIR=/tmp "
         "XDG_RUNTIME_DIR=/run/user/65534 LANG=C.UTF-8 DISPLAY=\"$1\" /opt/stub/brisko-setup";
     return std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{"unshare", "--mount", "sh", "-c", script, kRoot.string(), sandbox_.display()},
-        std::map<std::string, std::string>{}, out_.File("stub-output.txt"), out_.File("stub-errors.txt"));
+        std::vector<std::string>{"unshare", "--mount", "sh", "-c", script, kRoot.string(),
+                                 sandbox_.display()},
+        std::map<std::string, std::string>{}, out_.File("stub-output.txt"),
+        out_.File("stub-errors.txt"));
   }
 
   // The stub's log in the root, once it holds `line`; empty when it did not in time.
@@ -132,7 +148,8 @@ class MinimalDebian : public ::testing::Test {
     test::WaitUntil(
         [&] {
           std::error_code missing;
-          for (fs::recursive_directory_iterator it(kRoot / "tmp" / "installer-stub-65534", missing), end;
+          for (fs::recursive_directory_iterator it(kRoot / "tmp" / "installer-stub-65534", missing),
+               end;
                !missing && it != end; it.increment(missing)) {
             if (it->path().extension() != ".log") continue;
             const std::string text = test::ReadFile(it->path());
@@ -172,7 +189,8 @@ TEST_F(MinimalDebian, TheReleaseStubInstallsOverHttpsTrustingTheRootsStore) {
   stub_ = StartInRoot(sandbox_.MakeStub(skin, "brisko-setup", releasetest::ReleaseStub()));
 
   ASSERT_FALSE(AwaitLog(test::kWindowReady, 60s).empty())
-      << test::ReadFile(out_.File("stub-output.txt")) << test::ReadFile(out_.File("stub-errors.txt"));
+      << test::ReadFile(out_.File("stub-output.txt"))
+      << test::ReadFile(out_.File("stub-errors.txt"));
   test::DesktopUser user(sandbox_.display(), STUB_E2E_SHOTS_DIR);
   const std::string window = user.AwaitWindow("Brisko Setup", 60s);
   ASSERT_FALSE(window.empty()) << "the stub's window did not show";

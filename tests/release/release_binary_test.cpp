@@ -34,8 +34,8 @@ std::set<std::string> NeededLibraries(const fs::path& file) {
 // GTK and everything it loads, by the names its own dependencies carry.
 std::set<std::string> GtkAndWhatItNeeds() {
   static const std::regex kLoaded(R"(^\s*(\S+\.so[.0-9]*) )", std::regex::multiline);
-  std::set<std::string> libraries = Matches(
-      RunCommand({"ldd", "/usr/lib/x86_64-linux-gnu/libgtk-3.so.0"}).out, kLoaded);
+  std::set<std::string> libraries =
+      Matches(RunCommand({"ldd", "/usr/lib/x86_64-linux-gnu/libgtk-3.so.0"}).out, kLoaded);
   libraries.insert("libgtk-3.so.0");
   return libraries;
 }
@@ -60,7 +60,8 @@ std::string Joined(const std::set<std::string>& names) {
 
 std::string BuildId(const fs::path& file) {
   static const std::regex kBuildId("Build ID: ([0-9a-f]+)");
-  const std::set<std::string> ids = Matches(RunCommand({"readelf", "-n", file.string()}).out, kBuildId);
+  const std::set<std::string> ids =
+      Matches(RunCommand({"readelf", "-n", file.string()}).out, kBuildId);
   return ids.size() == 1 ? *ids.begin() : "";
 }
 
@@ -69,8 +70,10 @@ TEST(ReleaseBinary, NeedsOnlyGtkTheRuntimesAndOpenSsl) {
   ASSERT_TRUE(NeededLibraries(releasetest::ReleaseStub()).contains("libgtk-3.so.0"));
   EXPECT_EQ(Joined(BeyondAStockDesktop(releasetest::ReleaseStub())), "");
   // The ordinary build's stub is what the check is for.
-  const std::set<std::string> ordinary = BeyondAStockDesktop(fs::path(STUB_BUILD_DIR) / "installer-stub");
-  EXPECT_TRUE(ordinary.contains("libcurl.so.4") && ordinary.contains("libzip.so.4")) << Joined(ordinary);
+  const std::set<std::string> ordinary =
+      BeyondAStockDesktop(fs::path(STUB_BUILD_DIR) / "installer-stub");
+  EXPECT_TRUE(ordinary.contains("libcurl.so.4") && ordinary.contains("libzip.so.4"))
+      << Joined(ordinary);
 }
 
 TEST(ReleaseBinary, NoSymbolNeedsACLibraryNewerThan2_34) {
@@ -99,7 +102,8 @@ TEST(ReleaseBinary, ShipsStrippedWithItsSkinAndItsDebugFileBesideIt) {
 
   const std::string id = BuildId(releasetest::ReleaseStub());
   ASSERT_GT(id.size(), 2u);
-  const fs::path debug = releasetest::ReleaseDir() / ".build-id" / id.substr(0, 2) / (id.substr(2) + ".debug");
+  const fs::path debug =
+      releasetest::ReleaseDir() / ".build-id" / id.substr(0, 2) / (id.substr(2) + ".debug");
   ASSERT_TRUE(fs::is_regular_file(debug)) << debug;
   EXPECT_EQ(BuildId(debug), id);
   EXPECT_NE(RunCommand({"readelf", "-S", "--wide", debug.string()}).out.find(".debug_info"),

@@ -11,8 +11,8 @@ namespace releasetest {
 inline std::filesystem::path ReleaseDir() { return STUB_RELEASE_DIR; }
 inline std::filesystem::path ReleaseStub() { return ReleaseDir() / "installer-stub"; }
 
-#define SKIP_WITHOUT_RELEASE_STUB()                                                            \
-  if (!std::filesystem::is_regular_file(releasetest::ReleaseStub()))                          \
+#define SKIP_WITHOUT_RELEASE_STUB()                                  \
+  if (!std::filesystem::is_regular_file(releasetest::ReleaseStub())) \
   GTEST_SKIP() << releasetest::ReleaseStub().string() << " is not built: run `make release`"
 
 }  // namespace releasetest

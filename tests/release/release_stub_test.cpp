@@ -21,7 +21,8 @@ class ReleaseStub : public ::testing::Test {
     SKIP_WITHOUT_RELEASE_STUB();
     if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
     const std::string id = std::to_string(83000 + getpid() % 1000);
-    stub_ = sandbox_.MakeStub(sandbox_.CopySkin("skin", id), "product-setup", releasetest::ReleaseStub());
+    stub_ = sandbox_.MakeStub(sandbox_.CopySkin("skin", id), "product-setup",
+                              releasetest::ReleaseStub());
   }
 
   test::StubSandbox sandbox_;
@@ -43,10 +44,12 @@ TEST_F(ReleaseStub, ItsCrashIsNamedFromTheReleaseDebugFile) {
     if (entry.path().extension() == ".dmp") dump = entry.path();
   }
   ASSERT_FALSE(dump.empty()) << "no dump in " << sandbox_.privateTmp();
-  const test::CommandResult report = test::RunCommand(
-      {STUB_BUILD_DIR "/stubctl", "crash-report", dump.string(), "--binary", releasetest::ReleaseStub().string()});
+  const test::CommandResult report =
+      test::RunCommand({STUB_BUILD_DIR "/stubctl", "crash-report", dump.string(), "--binary",
+                        releasetest::ReleaseStub().string()});
   ASSERT_EQ(report.exitCode, 0) << report.err;
-  EXPECT_TRUE(std::regex_search(report.out, std::regex(R"(WriteThroughNullPointer[^\n]*/src/crash/test_crash\.cpp:[0-9]+)")))
+  EXPECT_TRUE(std::regex_search(
+      report.out, std::regex(R"(WriteThroughNullPointer[^\n]*/src/crash/test_crash\.cpp:[0-9]+)")))
       << report.out;
 }
 

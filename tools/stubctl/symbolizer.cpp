@@ -50,7 +50,8 @@ int FindDebugInfo(Dwfl_Module* mod, void** userdata, const char* name, Dwarf_Add
 // system's.
 std::string DebugSearchPath(const Minidump& dump, const std::string& binary) {
   std::string path = ":.debug";
-  for (const std::string& file : {binary, dump.Modules().empty() ? std::string() : dump.Modules().front().path}) {
+  const std::string program = dump.Modules().empty() ? std::string() : dump.Modules().front().path;
+  for (const std::string& file : {binary, program}) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
     if (!file.empty() && !error && folder.string().find(':') == std::string::npos) {
