@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test demo clean release
 
 all: build
 
@@ -15,8 +15,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
 
-test: build
+test: build release
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The release stub in a tree of its own, linked with static libraries built
+# once from Debian's sources (tools/release/static-deps.sh).
+RELEASE_DIR = $(BUILD_DIR)/release
+release: deps
+	@./tools/release/static-deps.sh $(RELEASE_DIR)/deps
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUB_TESTS=OFF \
+		-DSTUB_STATIC_DEPS=$(abspath $(RELEASE_DIR))/deps >/dev/null
+	@cmake --build $(RELEASE_DIR) -j$(JOBS) --target installer-stub release-demo-stub demo-package
 
 demo: build
 	@./tools/demo/run-demo.sh $(BUILD_DIR)

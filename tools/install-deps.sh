@@ -11,6 +11,12 @@ xvfb xauth xdotool xcompmgr libx11-dev dbus-daemon at-spi2-core libatspi2.0-dev
 nginx aria2 time lldb passwd desktop-file-utils
 fonts-dejavu-core fonts-noto-core fonts-noto-cjk"
 
+# The release stub builds curl, tinyxml2, jsoncpp and libzip from Debian's
+# source packages (tools/release/static-deps.sh); its test makes a minimal
+# Debian root with debootstrap; bench/size.sh lists its skin with zipinfo.
+PACKAGES="$PACKAGES dpkg-dev debootstrap unzip"
+SOURCES_LIST=/etc/apt/sources.list.d/installer-stub-sources.sources
+
 missing=""
 for p in $PACKAGES; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -19,10 +25,15 @@ for p in $PACKAGES; do
         *) missing="$missing $p" ;;
     esac
 done
-[ -z "$missing" ] && exit 0
+[ -z "$missing" ] && [ -e "$SOURCES_LIST" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-echo "Installing:$missing"
+if [ ! -e "$SOURCES_LIST" ]; then
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$codename" "$codename" | $SUDO tee "$SOURCES_LIST" >/dev/null
+fi
+[ -z "$missing" ] || echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
 # Maintainer scripts must not start services: nginx's would take port 80, and
 # without an init system its start fails the install. policy-rc.d says no
@@ -34,4 +45,4 @@ if [ ! -e "$policy" ]; then
 fi
 $SUDO apt-get update -qq
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+[ -z "$missing" ] || $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/endpoints.h"
+#include "net/ca_store.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ CURLcode AddTrustAnchor(CURL*, void* sslContext, void*) {
 CURLcode EnableTlsVerification(CURL* curl) {
   CURLcode result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   if (result == CURLE_OK) result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Each transfer looks again: a few stat calls, and a store installed
+  // while the program runs is found.
+  const CaStore store = FindCaStore();
+  if (result == CURLE_OK && !store.bundle.empty())
+    result = curl_easy_setopt(curl, CURLOPT_CAINFO, store.bundle.c_str());
+  if (result == CURLE_OK && !store.folder.empty())
+    result = curl_easy_setopt(curl, CURLOPT_CAPATH, store.folder.c_str());
   if (result == CURLE_OK && !GetEndpoints().trustAnchorPem.empty()) {
     result = curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddTrustAnchor);
   }

@@ -199,5 +199,45 @@ TEST_F(RealCrashTest, TheModulesCarryTheBuildIdsReadelfReads) {
   EXPECT_EQ(ReadelfBuildId(CrashDriverProgram().string()), ReadelfBuildId(Shipped().string()));
 }
 
+// A release keeps its debug files by build id in a .build-id folder beside
+// the stripped program (tools/release/split-debug.sh); the reader finds them
+// there with no --binary, and beside a --binary after the program moved.
+TEST(ReleaseDebugFileTest, IsFoundByBuildIdBesideTheProgram) {
+  test::TempDir dir;
+  const fs::path release = dir.path() / "release";
+  fs::create_directories(release);
+  const fs::path program = release / "crash-driver";
+  fs::copy_file(CrashDriverProgram(), program);
+  ASSERT_EQ(RunCommand({SplitDebugScript().string(), program.string(), release.string()}).exitCode,
+            0);
+  const std::string id = ReadelfBuildId(program.string());
+  ASSERT_TRUE(
+      fs::is_regular_file(release / ".build-id" / id.substr(0, 2) / (id.substr(2) + ".debug")));
+  EXPECT_FALSE(Contains(RunCommand({"readelf", "-S", program.string()}).out, ".debug_info"));
+  RunCommand({program.string(), dir.str(), "sleeping-threads", "0", "1", dir.File("driver.log")});
+  const std::string dump = dir.File("driver.log.dmp");
+  ASSERT_TRUE(fs::is_regular_file(dump));
+
+  const fs::path moved = dir.path() / "kept";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } const cases[] = {
+      {"beside the program", {}},
+      {"beside the binary given", {"--binary", (moved / "crash-driver").string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.args.empty()) fs::rename(release, moved);
+    std::vector<std::string> command = {StubctlProgram().string(), "crash-report", dump};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    const CommandResult result = RunCommand(command);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(Contains(result.out, "crash::WriteThroughNullPointer()+0x")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "/src/crash/test_crash.cpp:")) << result.out;
+  }
+}
+
 }  // namespace
 }  // namespace crashtest

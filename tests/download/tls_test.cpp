@@ -8,6 +8,7 @@
 #include "config/endpoints.h"
 #include "download/CLibcurlTool.h"
 #include "fixtures/fault_http_server.h"
+#include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_certificate.h"
 #include "test_worker.h"
@@ -78,6 +79,22 @@ TEST_F(TlsTest, AcceptsTheConfiguredTrustAnchor) {
   const test::TestCertificate certificate = test::MakeSelfSignedCertificate("IP:127.0.0.1");
   auto server = Serve(certificate);
   Trust(certificate, *server);
+  for (const auto& [transfer, through] : RunAll(*server)) EXPECT_TRUE(through) << transfer;
+}
+
+// The system's store is wherever the running distribution keeps it; a
+// program that trusted only its libcurl's compiled-in place would refuse
+// every server elsewhere.
+TEST_F(TlsTest, TrustsTheStoreTheSystemNames) {
+  const test::TestCertificate certificate = test::MakeSelfSignedCertificate("IP:127.0.0.1");
+  auto server = Serve(certificate);
+  std::string error;
+  ASSERT_TRUE(LoadEndpointsXml(
+      "<Endpoints><Endpoint name=\"log_upload\" url=\"" + server->url("") + "\"/></Endpoints>",
+      &error));
+  test::ScopedEnv bundle("SSL_CERT_FILE",
+                         dir_.Write("system/bundle.pem", certificate.certificatePem).string());
+  test::ScopedEnv folder("SSL_CERT_DIR", dir_.File("system"));
   for (const auto& [transfer, through] : RunAll(*server)) EXPECT_TRUE(through) << transfer;
 }
 

@@ -71,9 +71,10 @@ fs::path StubSandbox::CopySkin(const std::string& name, const std::string& downl
   return skin;
 }
 
-fs::path StubSandbox::MakeStub(const fs::path& skin, const std::string& name) {
+fs::path StubSandbox::MakeStub(const fs::path& skin, const std::string& name, const fs::path& generic) {
   const fs::path stub = root_.path() / name;
-  Run({STUB_BUILD_DIR "/stubctl", "make-stub", STUB_BUILD_DIR "/installer-stub", skin.string(),
+  Run({STUB_BUILD_DIR "/stubctl", "make-stub",
+       generic.empty() ? STUB_BUILD_DIR "/installer-stub" : generic.string(), skin.string(),
        stub.string()},
       "make-stub failed for " + name);
   return stub;

@@ -37,8 +37,10 @@ class StubSandbox {
   // no test reaches the network; the folder can be edited further.
   std::filesystem::path CopySkin(const std::string& name, const std::string& downloaderId);
 
-  // stubctl make-stub of the shipped stub with `skin` into `name`.
-  std::filesystem::path MakeStub(const std::filesystem::path& skin, const std::string& name);
+  // stubctl make-stub of `generic` (the build's shipped stub when empty)
+  // with `skin` into `name`.
+  std::filesystem::path MakeStub(const std::filesystem::path& skin, const std::string& name,
+                                 const std::filesystem::path& generic = {});
 
   // A copy of the shipped stub whose skin section holds `bytes` (nullptr
   // removes the section).

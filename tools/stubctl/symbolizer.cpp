@@ -44,7 +44,22 @@ int FindDebugInfo(Dwfl_Module* mod, void** userdata, const char* name, Dwarf_Add
   return dwfl_build_id_find_debuginfo(mod, userdata, name, base, file, debugLink, crc, debugFile);
 }
 
-const Dwfl_Callbacks kCallbacks = {NoElf, FindDebugInfo, nullptr, nullptr};
+// Where libdwfl looks for debug files by build id (.build-id/xx/yyyy.debug)
+// and by debug link: the folders of the binary given and of the program as
+// the dump names it, where a release keeps its debug files, before the
+// system's.
+std::string DebugSearchPath(const Minidump& dump, const std::string& binary) {
+  std::string path = ":.debug";
+  const std::string program = dump.Modules().empty() ? std::string() : dump.Modules().front().path;
+  for (const std::string& file : {binary, program}) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    if (!file.empty() && !error && folder.string().find(':') == std::string::npos) {
+      path += ":" + folder.string();
+    }
+  }
+  return path + ":/usr/lib/debug";
+}
 
 std::string Demangle(const char* name) {
   int status = 0;
@@ -205,6 +220,9 @@ std::unique_ptr<Symbolizer> Symbolizer::Create(const Minidump& dump, const std::
   const BinaryMatch match = given ? ModuleForBinary(dump, binary, *given, command) : BinaryMatch{};
 
   std::unique_ptr<Symbolizer> symbolizer(new Symbolizer);
+  symbolizer->debugPath_ = DebugSearchPath(dump, binary);
+  symbolizer->debugPathText_ = symbolizer->debugPath_.data();
+  symbolizer->callbacks_ = {NoElf, FindDebugInfo, nullptr, &symbolizer->debugPathText_};
   Identities identities;
   std::size_t withFiles = 0;
   for (const DumpModule& module : dump.Modules()) {
@@ -228,10 +246,10 @@ std::unique_ptr<Symbolizer> Symbolizer::Create(const Minidump& dump, const std::
     symbolizer->named_[&module] = withBinary;
     symbolizer->trusted_[&module] = match.sameBuild ? withBinary : ownFiles;
   }
-  symbolizer->names_ = StartSession(dump, symbolizer->named_);
+  symbolizer->names_ = symbolizer->StartSession(dump, symbolizer->named_);
   symbolizer->unwinding_ = match.module == nullptr || match.sameBuild
                                ? symbolizer->names_
-                               : StartSession(dump, symbolizer->trusted_);
+                               : symbolizer->StartSession(dump, symbolizer->trusted_);
   if (symbolizer->names_ == nullptr || symbolizer->unwinding_ == nullptr) {
     error = std::string("libdwfl: ") + dwfl_errmsg(-1);
     return nullptr;
@@ -244,8 +262,8 @@ Symbolizer::~Symbolizer() {
   dwfl_end(names_);
 }
 
-Dwfl* Symbolizer::StartSession(const Minidump& dump, FilePlan& plan) {
-  Dwfl* dwfl = dwfl_begin(&kCallbacks);
+Dwfl* Symbolizer::StartSession(const Minidump& dump, FilePlan& plan) const {
+  Dwfl* dwfl = dwfl_begin(&callbacks_);
   if (dwfl == nullptr) return nullptr;
   dwfl_report_begin(dwfl);
   for (const DumpModule& module : dump.Modules()) {

@@ -5,7 +5,9 @@
 // with the same build id. A --binary that matches no module is used for
 // the names of the module of its file name, or of the program, with a
 // warning; the unwinder never uses it, since its unwind tables would lead
-// astray.
+// astray. Debug files are looked for by build id and debug link beside the
+// --binary and the program's own file (a release's .build-id folder), then
+// in the system's /usr/lib/debug.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@
 
 #include "minidump.h"
 
-typedef struct Dwfl Dwfl;
+#include <elfutils/libdwfl.h>
 
 namespace stubctl {
 
@@ -67,12 +69,16 @@ class Symbolizer {
   Symbolizer() = default;
   // nullptr when libdwfl cannot start a session. Only modules with files
   // that fit are reported; the others are left out of `plan`.
-  static Dwfl* StartSession(const Minidump& dump, FilePlan& plan);
+  Dwfl* StartSession(const Minidump& dump, FilePlan& plan) const;
 
   // Lookup without the cache.
   std::vector<Symbol> Find(std::uint64_t address) const;
 
   FilePlan named_, trusted_;
+  // libdwfl's callbacks, with the folders searched for debug files.
+  std::string debugPath_;
+  char* debugPathText_ = nullptr;
+  Dwfl_Callbacks callbacks_{};
   // What Lookup found, by address: threads share frames, and each lookup
   // walks a unit's debug information. Only so many are kept.
   mutable std::unordered_map<std::uint64_t, std::vector<Symbol>> found_;
