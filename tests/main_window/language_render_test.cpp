@@ -76,6 +76,17 @@ class LanguageRenders : public test::MainWindowHandlers {
     });
   }
 
+  // The window as GDK_SCALE=2 shows it, for a look at the art drawn twice as large.
+  void WriteAtScaleTwo(int index, const std::string& view) {
+    const fs::path png = fs::path(LANGUAGE_RENDER_DIR) / (std::to_string(index) + "-" +
+                                                          LanguageEventName(index) + "-" + view +
+                                                          "@2x.png");
+    cairo_surface_t* surface = ui::RenderToSurface(window_.GetPaintManager(), 2);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS) << png;
+    cairo_surface_destroy(surface);
+  }
+
   static std::string Describe(const ui::Rect& r) {
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
            std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
@@ -142,6 +153,7 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
     ASSERT_EQ(Find(L"install_btn")->GetText(), file.Text(L"install_page", L"install_btn"));
     ASSERT_EQ(WindowHeight(), 360);
     RenderAndCheck(index, "settings");
+    if (index == 0) WriteAtScaleTwo(index, "settings");
 
     Click(L"install_setting");
     window_.GetPaintManager().OnMouseLeave();
