@@ -1,11 +1,12 @@
 // Every interface language in the shipped main window, drawn offscreen in a
-// GTK process on a private Xvfb: the settings page as the window opens and
-// the settings pane opened below it, the progress page's slides with their
-// captions, the failure page and every message box. All are written as PNGs
-// for a person to look at; the test fails on a character no font draws, a
-// text that does not fit its box, ink outside the box the text is clipped
-// to and a placeholder left in a shown text. The suite closes GTK's display
-// when it ends, so it has a program of its own.
+// GTK process on a private Xvfb: the settings page as the window opens, the
+// settings and licence panes opened below it, the progress page and its
+// slides with their captions, the failure page and every message box. All
+// are written as PNGs for a person to look at; the test fails on a
+// character no font draws, a text that does not fit its box, ink outside
+// the box the text is clipped to and a placeholder left in a shown text.
+// The suite closes GTK's display when it ends, so it has a program of its
+// own.
 #include <cairo.h>
 #include <gtk/gtk.h>
 
@@ -167,16 +168,25 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
   }
 }
 
-// The page a failed attempt leaves, reached as the flow reaches it, and the
-// boxes, in every language.
-TEST_F(LanguageRenders, EveryLanguageShowsItsFailurePageAndBoxes) {
+// The licence pane, the progress page and the page a failed attempt leaves,
+// each reached as the user and the flow reach it, and the boxes, in every
+// language.
+TEST_F(LanguageRenders, EveryLanguageShowsItsLicenceProgressFailureAndBoxes) {
   fs::create_directories(LANGUAGE_RENDER_DIR);
   auto* combo = ui::As<ui::Combo>(Find(L"language_combox"));
   ASSERT_NE(combo, nullptr);
   for (int index = 0; index < kLanguageCount; ++index) {
     SCOPED_TRACE(LanguageEventName(index));
     ASSERT_TRUE(combo->SelectItem(index));
+    Link(L"license_link");
+    ASSERT_EQ(Page(L"set_layout"), 0);
+    ASSERT_EQ(WindowHeight(), 560);
+    RenderAndCheck(index, "licence");
+    Link(L"license_link");
+    ASSERT_EQ(WindowHeight(), 360);
+
     ShowProgressPage();
+    RenderAndCheck(index, "progress");
     AnswerBoxes({{L"closebtn"}});
     Deliver(WM_VERIFY_FAILED);
     ASSERT_EQ(TakeBoxes(), std::vector<int>{MsgMD5Fail});
