@@ -26,6 +26,7 @@
 #include "ui/message_loop.h"
 #include "ui/paint_manager.h"
 #include "ui/painter.h"
+#include "ui/progress.h"
 #include "ui/shown_texts.h"
 #include "ui/text_layout.h"
 
@@ -185,7 +186,11 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsLicenceProgressFailureAndBoxes) {
     Link(L"license_link");
     ASSERT_EQ(WindowHeight(), 360);
 
+    // A new attempt starts the bar afresh, as "Try again" does.
+    ui::As<ui::Progress>(Find(L"install_progress"))->SetValue(0);
     ShowProgressPage();
+    peer_.StartSlideShow();
+    Deliver(WM_DOWNLOAD_COMPLETE);  // the bar and its label at 85 %
     RenderAndCheck(index, "progress");
     AnswerBoxes({{L"closebtn"}});
     Deliver(WM_VERIFY_FAILED);
