@@ -87,10 +87,7 @@ void PaintManager::SetResourceFolder(std::string folder) {
   images_.Clear();
 }
 
-cairo_surface_t* PaintManager::GetImage(const std::wstring& path) {
-  if (path.empty()) return nullptr;
-  return LoadImage(platform::ToUtf8(path), true);
-}
+cairo_surface_t* PaintManager::GetImage(const std::wstring& path) { return GetImage(path, 1); }
 
 cairo_surface_t* PaintManager::GetImage(const std::wstring& path, int scale) {
   if (path.empty()) return nullptr;
