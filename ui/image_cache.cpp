@@ -30,12 +30,13 @@ void ImageCache::Clear() {
   images_.clear();
 }
 
-cairo_surface_t* ImageCache::Get(const std::string& key, const Loader& load) {
+cairo_surface_t* ImageCache::Get(const std::string& key, const Loader& load, bool report_missing) {
   const auto it = images_.find(key);
   if (it != images_.end()) return it->second;
   const std::optional<std::string> bytes = load();
   cairo_surface_t* surface = bytes ? Decode(*bytes) : nullptr;
-  if (!surface) LOG(INFO) << "skin image " << key << (bytes ? " cannot be decoded" : " is missing");
+  if (bytes && !surface) LOG(INFO) << "skin image " << key << " cannot be decoded";
+  if (!bytes && report_missing) LOG(INFO) << "skin image " << key << " is missing";
   images_.emplace(key, surface);
   return surface;
 }

@@ -25,8 +25,9 @@ class ImageCache {
   ~ImageCache();
 
   // The image cached under `key`, decoded from `load()` the first time;
-  // nullptr when it is missing or cannot be decoded. Owned by the cache.
-  cairo_surface_t* Get(const std::string& key, const Loader& load);
+  // nullptr when it is missing or cannot be decoded (logged, a missing one
+  // only when `report_missing`). Owned by the cache.
+  cairo_surface_t* Get(const std::string& key, const Loader& load, bool report_missing = true);
   void Clear();
   // Registers a surface made in the process under `key`, taking ownership;
   // it replaces whatever the key held.

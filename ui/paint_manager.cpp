@@ -18,6 +18,19 @@ namespace {
 // Pixels scrolled per wheel notch.
 constexpr int kWheelStep = 40;
 
+// The innermost visible control under the point that has a tool tip; a
+// combo's items are rows of its drop-down, not controls under the point.
+const Control* ToolTipOwnerAt(const Control& control, int x, int y) {
+  if (!control.IsVisible() || !control.GetPos().Contains(x, y)) return nullptr;
+  const auto* container = As<Container>(&control);
+  if (container && !As<Combo>(&control)) {
+    for (int i = container->GetCount() - 1; i >= 0; --i) {
+      if (const Control* owner = ToolTipOwnerAt(*container->GetItemAt(i), x, y)) return owner;
+    }
+  }
+  return control.GetToolTip().empty() ? nullptr : &control;
+}
+
 }  // namespace
 
 PaintManager::PaintManager() = default;
@@ -74,15 +87,34 @@ void PaintManager::SetResourceFolder(std::string folder) {
   images_.Clear();
 }
 
-cairo_surface_t* PaintManager::GetImage(const std::wstring& path) {
+cairo_surface_t* PaintManager::GetImage(const std::wstring& path) { return GetImage(path, 1); }
+
+cairo_surface_t* PaintManager::GetImage(const std::wstring& path, int scale) {
   if (path.empty()) return nullptr;
   const std::string utf8 = platform::ToUtf8(path);
-  return images_.Get(Package::NormalizePath(utf8), [&]() -> std::optional<std::string> {
-    const std::shared_ptr<Package> package = GetPackage();
-    if (!package) return std::nullopt;
-    if (auto bytes = package->Read(utf8)) return bytes;
-    return resource_folder_.empty() ? std::nullopt : package->Read(resource_folder_ + utf8);
-  });
+  const std::size_t dot = utf8.find_last_of('.');
+  const std::size_t folder_end = utf8.find_last_of("/\\");
+  const bool has_extension =
+      dot != std::string::npos && (folder_end == std::string::npos || dot > folder_end);
+  if (scale >= 2 && has_extension) {
+    // Many images have no twin (those the program draws never do): its
+    // absence is not worth a log line.
+    const std::string twin = utf8.substr(0, dot) + "@2x" + utf8.substr(dot);
+    if (cairo_surface_t* image = LoadImage(twin, false)) return image;
+  }
+  return LoadImage(utf8, true);
+}
+
+cairo_surface_t* PaintManager::LoadImage(const std::string& utf8, bool report_missing) {
+  return images_.Get(
+      Package::NormalizePath(utf8),
+      [&]() -> std::optional<std::string> {
+        const std::shared_ptr<Package> package = GetPackage();
+        if (!package) return std::nullopt;
+        if (auto bytes = package->Read(utf8)) return bytes;
+        return resource_folder_.empty() ? std::nullopt : package->Read(resource_folder_ + utf8);
+      },
+      report_missing);
 }
 
 void PaintManager::RegisterImage(const std::wstring& name, cairo_surface_t* surface) {
@@ -271,6 +303,22 @@ bool PaintManager::IsCaptionAt(int x, int y) const {
 bool PaintManager::IsClickableAt(int x, int y) const {
   if (!input_enabled_) return false;
   return drop_down_.IsOpen() ? drop_down_.ItemAt(x, y) >= 0 : HitTest(x, y) != nullptr;
+}
+
+std::wstring PaintManager::ToolTipAt(int x, int y, Rect* area) const {
+  if (!input_enabled_) return {};
+  if (drop_down_.IsOpen() && drop_down_.GetRect().Contains(x, y)) {
+    for (const ComboDropDown::Row& row : drop_down_.GetRows()) {
+      if (!row.rect.Contains(x, y)) continue;
+      *area = row.rect.Intersected(drop_down_.GetRect());
+      return drop_down_.GetCombo()->GetItemAt(row.item)->GetToolTip();
+    }
+    return {};
+  }
+  const Control* owner = root_ ? ToolTipOwnerAt(*root_, x, y) : nullptr;
+  if (!owner) return {};
+  *area = owner->GetPos().Intersected(ClientRect());
+  return owner->GetToolTip();
 }
 
 void PaintManager::SetFocus(Control* control, bool visible) {

@@ -55,6 +55,10 @@ class PaintManager {
   void SetResourceFolder(std::string folder);
   // The decoded image for a layout path; nullptr when it cannot be loaded.
   cairo_surface_t* GetImage(const std::wstring& path);
+  // The image for a surface of `scale` device pixels per client pixel: from
+  // 2 up, its twin drawn at twice the size ("name@2x.png" beside it) when
+  // the package has one, else the image itself.
+  cairo_surface_t* GetImage(const std::wstring& path, int scale);
   // Images drawn by the program, found by GetImage under `name` from then
   // on; the manager takes ownership.
   void RegisterImage(const std::wstring& name, cairo_surface_t* surface);
@@ -98,6 +102,10 @@ class PaintManager {
   bool IsCaptionAt(int x, int y) const;
   // Over an enabled control that takes the mouse (for the pointer shape).
   bool IsClickableAt(int x, int y) const;
+  // The tool tip the layout gives for a point: that of the drop-down row
+  // under it, else of the innermost visible control under it that has one;
+  // `area` is where the tip holds. Empty when there is none or input is off.
+  std::wstring ToolTipAt(int x, int y, Rect* area) const;
   Control* GetHotControl() const { return hot_; }
   Control* GetPressedControl() const { return pressed_; }
   // The hovered markup link of the hot control, or -1.
@@ -130,6 +138,8 @@ class PaintManager {
   void Paint(cairo_t* cr);
 
  private:
+  // `utf8` from the package; a missing file is logged when `report_missing`.
+  cairo_surface_t* LoadImage(const std::string& utf8, bool report_missing);
   Control* HitTest(int x, int y) const;
   void SetHot(Control* hot, int x, int y);
   void CloseDropDown();

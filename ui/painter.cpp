@@ -75,6 +75,15 @@ void DrawImage(cairo_t* cr, cairo_surface_t* image, const Rect& dst) {
   DrawImagePart(cr, image, 0, 1, dst);
 }
 
+// The image drawn on `cr`'s surface: on a window of scale 2 (GDK_SCALE=2)
+// the art drawn at twice the size, which DrawImagePart scales by a half.
+cairo_surface_t* ImageFor(cairo_t* cr, PaintManager& m, const std::wstring& path) {
+  double x_scale = 1;
+  double y_scale = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &x_scale, &y_scale);
+  return m.GetImage(path, static_cast<int>(std::min(x_scale, y_scale)));
+}
+
 Button::State StateOf(const PaintManager& m, const Control& c) {
   if (!c.IsEnabled()) return Button::State::kDisabled;
   if (m.GetHotControl() != &c) return Button::State::kNormal;
@@ -136,7 +145,7 @@ void PaintStateImage(cairo_t* cr, PaintManager& m, const Button& button, Button:
   const std::wstring& strip = option && option->IsSelected() && !option->GetSelectedStateImage().empty()
                                   ? option->GetSelectedStateImage()
                                   : button.GetStateImage();
-  DrawImagePart(cr, m.GetImage(strip), static_cast<int>(state), 4, button.GetPos());
+  DrawImagePart(cr, ImageFor(cr, m, strip), static_cast<int>(state), 4, button.GetPos());
 }
 
 void PaintProgress(cairo_t* cr, PaintManager& m, const Progress& progress) {
@@ -148,7 +157,7 @@ void PaintProgress(cairo_t* cr, PaintManager& m, const Progress& progress) {
   cairo_save(cr);
   cairo_rectangle(cr, filled.left, filled.top, filled.Width(), filled.Height());
   cairo_clip(cr);
-  DrawImage(cr, m.GetImage(progress.GetForeImage()), box);
+  DrawImage(cr, ImageFor(cr, m, progress.GetForeImage()), box);
   cairo_restore(cr);
 }
 
@@ -223,7 +232,7 @@ void PaintControl(cairo_t* cr, PaintManager& m, Control& c) {
   cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
   cairo_clip(cr);
   FillRect(cr, box, c.GetBkColor(), c.GetBorderRound());
-  DrawImage(cr, m.GetImage(c.GetBkImage()), box);
+  DrawImage(cr, ImageFor(cr, m, c.GetBkImage()), box);
 
   if (auto* progress = As<Progress>(&c)) PaintProgress(cr, m, *progress);
   if (auto* combo = As<Combo>(&c)) {
@@ -261,11 +270,12 @@ void PaintWindow(cairo_t* cr, PaintManager& m) {
   PaintDropDown(cr, m);
 }
 
-cairo_surface_t* RenderToSurface(PaintManager& manager) {
+cairo_surface_t* RenderToSurface(PaintManager& manager, int scale) {
   const Size client = manager.GetClientSize();
-  if (client.IsEmpty()) return nullptr;
+  if (client.IsEmpty() || scale < 1) return nullptr;
   cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.width, client.height);
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.width * scale, client.height * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
   cairo_t* cr = cairo_create(surface);
   PaintWindow(cr, manager);
   cairo_destroy(cr);

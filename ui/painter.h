@@ -14,9 +14,10 @@ class PaintManager;
 // drop-down, in client pixels.
 void PaintWindow(cairo_t* cr, PaintManager& manager);
 
-// The window drawn offscreen at its client size. The caller destroys the
-// surface (cairo_surface_destroy); nullptr when the client size is empty.
-cairo_surface_t* RenderToSurface(PaintManager& manager);
+// The window drawn offscreen at its client size times `scale`, as a window
+// of that scale factor shows it. The caller destroys the surface
+// (cairo_surface_destroy); nullptr when the client size is empty.
+cairo_surface_t* RenderToSurface(PaintManager& manager, int scale = 1);
 // The offscreen drawing written as a PNG file.
 bool RenderToPng(PaintManager& manager, const std::string& path);
 

@@ -10,21 +10,41 @@
 namespace ui {
 namespace {
 
-// Pango swaps left and right for a paragraph written right to left; the
-// layout's alignment is meant for every script, so it is swapped back.
+// Left is where a line starts: pango puts each paragraph written right to
+// left at the right edge, as a reader of that script expects. Right stays
+// right: pango would swap it for such a paragraph, so it is swapped back.
 PangoAlignment ToPango(HorizontalAlign align, bool right_to_left) {
   switch (align) {
     case HorizontalAlign::kCenter: return PANGO_ALIGN_CENTER;
     case HorizontalAlign::kRight: return right_to_left ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
     case HorizontalAlign::kLeft: break;
   }
-  return right_to_left ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+  return PANGO_ALIGN_LEFT;
+}
+
+// Where a block the layout places itself (one line, no width) goes.
+HorizontalAlign Placement(HorizontalAlign align, bool right_to_left) {
+  return right_to_left && align == HorizontalAlign::kLeft ? HorizontalAlign::kRight : align;
 }
 
 // The first paragraph's direction, from its first strong character.
 bool StartsRightToLeft(PangoLayout* layout) {
   const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
   return line && line->resolved_dir == PANGO_DIRECTION_RTL;
+}
+
+// What the text covers: its logical box, and the ink that marks above a
+// script's ascent or a glyph's overhang put outside it.
+PangoRectangle DrawnExtents(PangoLayout* layout) {
+  PangoRectangle ink;
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  if (ink.width <= 0 || ink.height <= 0) return logical;
+  const int left = std::min(ink.x, logical.x);
+  const int top = std::min(ink.y, logical.y);
+  const int right = std::max(ink.x + ink.width, logical.x + logical.width);
+  const int bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+  return PangoRectangle{left, top, right - left, bottom - top};
 }
 
 int HorizontalOffset(HorizontalAlign align, int free_space) {
@@ -80,16 +100,26 @@ TextLayout::TextLayout(const PaintManager& manager, const Font& font, std::wstri
   } else if (style.end_ellipsis) {
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
   }
-  pango_layout_set_alignment(layout_, ToPango(style.halign, StartsRightToLeft(layout_)));
+  const bool right_to_left = StartsRightToLeft(layout_);
+  pango_layout_set_alignment(layout_, ToPango(style.halign, right_to_left));
 
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout_, nullptr, &logical);
-  // With a width pango aligns the lines itself; without one the block is
-  // placed here.
-  x_ = fills_width ? box.left
-                   : box.left + HorizontalOffset(style.halign, box.Width() - logical.width) -
-                         logical.x;
-  y_ = box.top + VerticalOffset(style.valign, box.Height() - logical.height) - logical.y;
+  PangoRectangle drawn = DrawnExtents(layout_);
+  if (fills_width) {
+    // Pango aligns the lines itself within the width; a glyph hanging over
+    // either end narrows the width by as much, so that its ink stays inside.
+    const int before = std::max(0, -drawn.x);
+    const int after = std::max(0, drawn.x + drawn.width - box.Width());
+    if (before + after > 0 && before + after < box.Width()) {
+      pango_layout_set_width(layout_, (box.Width() - before - after) * PANGO_SCALE);
+      drawn = DrawnExtents(layout_);
+    }
+    x_ = box.left + before;
+  } else {
+    x_ = box.left +
+         HorizontalOffset(Placement(style.halign, right_to_left), box.Width() - drawn.width) -
+         drawn.x;
+  }
+  y_ = box.top + VerticalOffset(style.valign, box.Height() - drawn.height) - drawn.y;
 }
 
 TextLayout::~TextLayout() { g_object_unref(layout_); }
@@ -204,6 +234,13 @@ Size TextLayout::GetSize() const {
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout_, nullptr, &logical);
   return Size{logical.width, logical.height};
+}
+
+Rect TextLayout::GetInkRect() const {
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout_, &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) return {};
+  return Rect{x_ + ink.x, y_ + ink.y, x_ + ink.x + ink.width, y_ + ink.y + ink.height};
 }
 
 int TextLayout::UnknownGlyphCount() const { return pango_layout_get_unknown_glyphs_count(layout_); }

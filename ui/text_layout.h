@@ -58,6 +58,9 @@ class TextLayout {
   const Rect& GetBox() const { return box_; }
   // The laid-out text's logical size, in pixels.
   Size GetSize() const;
+  // Where the glyphs put ink, in window pixels: accents and marks above or
+  // below a script's line reach past the logical size.
+  Rect GetInkRect() const;
   // Characters no font has a glyph for: they are drawn as boxes.
   int UnknownGlyphCount() const;
   // The text needs more room than its box: it is cut off at the box's edge,

@@ -1,10 +1,12 @@
 // Every interface language in the shipped main window, drawn offscreen in a
-// GTK process on a private Xvfb: the settings page as the window opens and
-// the settings pane opened below it, and the progress page's slides with
-// their captions. All are written as PNGs for a person to look at; the test
-// fails on a character no font draws, a text that does not fit its box and
-// a placeholder left in a shown text. The suite closes GTK's display when it
-// ends, so it has a program of its own.
+// GTK process on a private Xvfb: the settings page as the window opens, the
+// settings and licence panes opened below it, the progress page and its
+// slides with their captions, the failure page and every message box. All
+// are written as PNGs for a person to look at; the test fails on a
+// character no font draws, a text that does not fit its box, ink outside
+// the box the text is clipped to and a placeholder left in a shown text.
+// The suite closes GTK's display when it ends, so it has a program of its
+// own.
 #include <cairo.h>
 #include <gtk/gtk.h>
 
@@ -12,15 +14,19 @@
 #include <iostream>
 #include <string>
 
+#include "Common/install_messages.h"
 #include "Common/language_document.h"
 #include "Common/language_file.h"
+#include "Common/message_box_wnd.h"
 #include "Common/slide_show.h"
 #include "fixtures/xvfb_server.h"
 #include "main_window/main_window_fixture.h"
 #include "platform/utf8.h"
 #include "ui/combo.h"
 #include "ui/message_loop.h"
+#include "ui/paint_manager.h"
 #include "ui/painter.h"
+#include "ui/progress.h"
 #include "ui/shown_texts.h"
 #include "ui/text_layout.h"
 
@@ -48,12 +54,14 @@ class LanguageRenders : public test::MainWindowHandlers {
   // Writes the window as `<index>-<event name>-<view>.png` and checks every
   // text it shows.
   void RenderAndCheck(int index, const std::string& view) {
+    RenderAndCheck(window_.GetPaintManager(), index, view);
+  }
+  static void RenderAndCheck(ui::PaintManager& manager, int index, const std::string& view) {
     const std::string language = LanguageEventName(index);
     const fs::path png = fs::path(LANGUAGE_RENDER_DIR) /
                          (std::to_string(index) + "-" + language + "-" + view + ".png");
-    EXPECT_TRUE(ui::RenderToPng(window_.GetPaintManager(), png.string())) << png;
-    ui::ForEachShownText(window_.GetPaintManager(), [&](const ui::Control& control,
-                                                        const ui::TextLayout& layout) {
+    EXPECT_TRUE(ui::RenderToPng(manager, png.string())) << png;
+    ui::ForEachShownText(manager, [&](const ui::Control& control, const ui::TextLayout& layout) {
       const std::wstring text = control.GetText();
       const std::string where = language + ", " + view + ", " +
                                 platform::ToUtf8(control.GetName()) + " \"" +
@@ -63,7 +71,40 @@ class LanguageRenders : public test::MainWindowHandlers {
           << where << "needs " << layout.GetSize().width << "x" << layout.GetSize().height
           << " px, its box is " << layout.GetBox().Width() << "x" << layout.GetBox().Height();
       EXPECT_EQ(text.find(L"#@!"), std::wstring::npos) << where << "a placeholder is left";
+      const ui::Rect ink = layout.GetInkRect();
+      const ui::Rect& box = layout.GetBox();
+      EXPECT_EQ(ink.Intersected(box), ink)
+          << where << "ink at " << Describe(ink) << " is cut off by its box at " << Describe(box);
     });
+  }
+
+  // The window as GDK_SCALE=2 shows it, for a look at the art drawn twice as large.
+  void WriteAtScaleTwo(int index, const std::string& view) {
+    const fs::path png = fs::path(LANGUAGE_RENDER_DIR) / (std::to_string(index) + "-" +
+                                                          LanguageEventName(index) + "-" + view +
+                                                          "@2x.png");
+    cairo_surface_t* surface = ui::RenderToSurface(window_.GetPaintManager(), 2);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS) << png;
+    cairo_surface_destroy(surface);
+  }
+
+  static std::string Describe(const ui::Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+  }
+
+  // Opens a box of every type over the window and checks each as the
+  // window is checked, as `<index>-<event name>-box<type>.png`.
+  void RenderAndCheckBoxes(int index) {
+    for (int type = 0; type <= MsgAgree; ++type) {
+      AnswerBoxes({{L"closebtn", [index, type] {
+                      RenderAndCheck(MessageBoxWnd::Showing()->GetPaintManager(), index,
+                                     "box" + std::to_string(type));
+                    }}});
+      (new MessageBoxWnd(static_cast<EnumMsgType>(type), index))->ShowModal(&window_);
+    }
+    EXPECT_EQ(TakeBoxes().size(), static_cast<std::size_t>(MsgAgree + 1));
   }
 
   // Writes the slide strip with its captions as `<index>-<event name>-slides.png`
@@ -114,6 +155,7 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
     ASSERT_EQ(Find(L"install_btn")->GetText(), file.Text(L"install_page", L"install_btn"));
     ASSERT_EQ(WindowHeight(), 360);
     RenderAndCheck(index, "settings");
+    if (index == 0) WriteAtScaleTwo(index, "settings");
 
     Click(L"install_setting");
     window_.GetPaintManager().OnMouseLeave();
@@ -124,6 +166,38 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
     Click(L"install_setting");
     window_.GetPaintManager().OnMouseLeave();
     RenderAndCheckSlides(index);
+  }
+}
+
+// The licence pane, the progress page and the page a failed attempt leaves,
+// each reached as the user and the flow reach it, and the boxes, in every
+// language.
+TEST_F(LanguageRenders, EveryLanguageShowsItsLicenceProgressFailureAndBoxes) {
+  fs::create_directories(LANGUAGE_RENDER_DIR);
+  auto* combo = ui::As<ui::Combo>(Find(L"language_combox"));
+  ASSERT_NE(combo, nullptr);
+  for (int index = 0; index < kLanguageCount; ++index) {
+    SCOPED_TRACE(LanguageEventName(index));
+    ASSERT_TRUE(combo->SelectItem(index));
+    Link(L"license_link");
+    ASSERT_EQ(Page(L"set_layout"), 0);
+    ASSERT_EQ(WindowHeight(), 560);
+    RenderAndCheck(index, "licence");
+    Link(L"license_link");
+    ASSERT_EQ(WindowHeight(), 360);
+
+    // A new attempt starts the bar afresh, as "Try again" does.
+    ui::As<ui::Progress>(Find(L"install_progress"))->SetValue(0);
+    ShowProgressPage();
+    peer_.StartSlideShow();
+    Deliver(WM_DOWNLOAD_COMPLETE);  // the bar and its label at 85 %
+    RenderAndCheck(index, "progress");
+    AnswerBoxes({{L"closebtn"}});
+    Deliver(WM_VERIFY_FAILED);
+    ASSERT_EQ(TakeBoxes(), std::vector<int>{MsgMD5Fail});
+    ASSERT_TRUE(Visible(L"text_fail_advice"));
+    RenderAndCheck(index, "failure");
+    RenderAndCheckBoxes(index);
   }
 }
 

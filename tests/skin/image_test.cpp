@@ -182,6 +182,88 @@ TEST(SkinArt, DrawsTheSameBytesEveryTimeAndNothingElseIsShipped) {
   for (const std::string& image : ReferencedImages()) EXPECT_TRUE(drawn.count(image)) << image;
 }
 
+// Squared steps between neighbouring pixels, over every channel: a sharp
+// edge is one large step, a blurred one several small ones, which square to
+// less.
+double EdgeEnergy(GdkPixbuf* image) {
+  const int width = gdk_pixbuf_get_width(image);
+  const int height = gdk_pixbuf_get_height(image);
+  const int channels = gdk_pixbuf_get_n_channels(image);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const guchar* pixels = gdk_pixbuf_read_pixels(image);
+  double energy = 0;
+  for (int y = 0; y + 1 < height; ++y) {
+    for (int x = 0; x + 1 < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      for (int c = 0; c < channels; ++c) {
+        const double right = p[channels + c] - p[c];
+        const double below = p[stride + c] - p[c];
+        energy += right * right + below * below;
+      }
+    }
+  }
+  return energy;
+}
+
+// Each image is drawn again at twice its size for windows of scale 2, and
+// drawn finer rather than enlarged: its edges are sharper than those of the
+// 1x image scaled up (thin straight strokes are as sharp either way, so the
+// whole set is measured).
+TEST(SkinArt, DrawsEveryImageAgainSharpAtTwiceItsSize) {
+  int images = 0;
+  double twins_energy = 0;
+  double enlarged_energy = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(SkinDir() / "skin")) {
+    const fs::path& file = entry.path();
+    if (file.extension() != ".png" || file.stem().string().ends_with("@2x")) continue;
+    ++images;
+    const fs::path twin = file.parent_path() / (file.stem().string() + "@2x.png");
+    GdkPixbuf* once = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+    GdkPixbuf* twice = gdk_pixbuf_new_from_file(twin.c_str(), nullptr);
+    if (!once || !twice) {
+      ADD_FAILURE() << twin << " missing or broken";
+    } else {
+      const int width = 2 * gdk_pixbuf_get_width(once);
+      const int height = 2 * gdk_pixbuf_get_height(once);
+      EXPECT_EQ((Size{gdk_pixbuf_get_width(twice), gdk_pixbuf_get_height(twice)}),
+                (Size{width, height})) << twin;
+      GdkPixbuf* enlarged = gdk_pixbuf_scale_simple(once, width, height, GDK_INTERP_BILINEAR);
+      twins_energy += EdgeEnergy(twice);
+      enlarged_energy += EdgeEnergy(enlarged);
+      g_object_unref(enlarged);
+    }
+    if (once) g_object_unref(once);
+    if (twice) g_object_unref(twice);
+  }
+  EXPECT_GT(images, 40);
+  EXPECT_GT(twins_energy, 1.5 * enlarged_energy);
+}
+
+// The language combo reads as a combo: its image carries a dark arrow in
+// the right end its text padding keeps free, and nothing dark elsewhere.
+TEST(SkinArt, ComboImageCarriesItsArrowInTheEndTheTextLeavesFree) {
+  constexpr int kArrowWidth = 30;  // the combo's right text padding
+  for (const char* name : {"skin/combo.png", "skin/combo@2x.png"}) {
+    GdkPixbuf* image = gdk_pixbuf_new_from_file((SkinDir() / name).c_str(), nullptr);
+    ASSERT_NE(image, nullptr) << name;
+    const int scale = gdk_pixbuf_get_width(image) / 220;
+    const int channels = gdk_pixbuf_get_n_channels(image);
+    const guchar* pixels = gdk_pixbuf_read_pixels(image);
+    int in_arrow = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(image); ++y) {
+      for (int x = 0; x < gdk_pixbuf_get_width(image); ++x) {
+        const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(image) + x * channels;
+        if (p[0] >= 128 || (channels == 4 && p[3] < 128)) continue;
+        ++(x >= gdk_pixbuf_get_width(image) - scale * kArrowWidth ? in_arrow : elsewhere);
+      }
+    }
+    g_object_unref(image);
+    EXPECT_GT(in_arrow, 8 * scale) << name;
+    EXPECT_EQ(elsewhere, 0) << name;
+  }
+}
+
 TEST(SkinArt, FailsWithoutAnOutputFolder) {
   EXPECT_EQ(RunCommand({SkinArtProgram().string()}).exitCode, 1);
   const test::TempDir dir;

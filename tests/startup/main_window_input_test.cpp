@@ -1,7 +1,10 @@
 // The real stub driven through the X server like a user's mouse.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "fixtures/run_command.h"
@@ -131,8 +134,31 @@ TEST_F(MainWindowInput, HoldingEnterOnInstallLeavesTheAgreementToTheUser) {
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
 
-// GDK_SCALE=2: the same layout drawn at twice the device pixels. The
-// screenshot is kept for a person to look at (crisp text, smooth images).
+// Whether the screenshot shows `twin` at (x, y) pixel for pixel wherever the
+// twin is opaque: an image enlarged from its 1x art differs at every edge.
+bool ShowsImageAt(const fs::path& shot, const fs::path& twin, int x, int y) {
+  GdkPixbuf* screen = gdk_pixbuf_new_from_file(shot.c_str(), nullptr);
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(twin.c_str(), nullptr);
+  bool same = screen && image && gdk_pixbuf_get_n_channels(image) == 4 &&
+              x + gdk_pixbuf_get_width(image) <= gdk_pixbuf_get_width(screen) &&
+              y + gdk_pixbuf_get_height(image) <= gdk_pixbuf_get_height(screen);
+  for (int j = 0; same && j < gdk_pixbuf_get_height(image); ++j) {
+    for (int i = 0; same && i < gdk_pixbuf_get_width(image); ++i) {
+      const guchar* want = gdk_pixbuf_read_pixels(image) + j * gdk_pixbuf_get_rowstride(image) + i * 4;
+      const guchar* got = gdk_pixbuf_read_pixels(screen) + (y + j) * gdk_pixbuf_get_rowstride(screen) +
+                          (x + i) * gdk_pixbuf_get_n_channels(screen);
+      if (want[3] != 255) continue;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(want[c] - got[c]) <= 2;
+    }
+  }
+  if (screen) g_object_unref(screen);
+  if (image) g_object_unref(image);
+  return same;
+}
+
+// GDK_SCALE=2: the same layout drawn at twice the device pixels, its images
+// from the art drawn at twice the size. The screenshot is kept for a person
+// to look at (crisp text, sharp images).
 TEST(MainWindowScale, TwiceTheScaleDrawsTheSameLayoutOnTwiceThePixels) {
   test::StubSandbox sandbox;
   if (sandbox.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
@@ -158,10 +184,18 @@ TEST(MainWindowScale, TwiceTheScaleDrawsTheSameLayoutOnTwiceThePixels) {
   const fs::path shots = fs::path(STUB_BUILD_DIR) / "e2e-shots";
   fs::create_directories(shots);
   const fs::path shot = shots / "settings-page-scale-2.png";
-  const test::CommandResult taken = test::RunCommand(
-      {"env", "DISPLAY=" + sandbox.display(), STUB_X11_SHOT, shot.string(), value("X"),
-       value("Y"), "1300", "720"});
-  EXPECT_EQ(taken.exitCode, 0) << taken.err;
+  // The logo (at 293,60 of the layout) is there once the window is drawn.
+  const fs::path logo = fs::path(STUB_SKIN_DIR) / "skin" / "logo@2x.png";
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    const test::CommandResult taken = test::RunCommand(
+        {"env", "DISPLAY=" + sandbox.display(), STUB_X11_SHOT, shot.string(), value("X"),
+         value("Y"), "1300", "720"});
+    ASSERT_EQ(taken.exitCode, 0) << taken.err;
+    shown = ShowsImageAt(shot, logo, 2 * 293, 2 * 60);
+  }
+  EXPECT_TRUE(shown) << "the logo is not its 2x art in " << shot;
   stub->Signal(SIGTERM);
   EXPECT_EQ(stub->WaitForExit(test::kShutdownLimit), 0);
 }

@@ -282,6 +282,58 @@ TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
   ASSERT_TRUE(test::PumpUntil([&] { return !window.IsWindow(); }));
 }
 
+// The text of the first label inside `widget`; empty when there is none.
+std::string LabelTextIn(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+  if (!GTK_IS_CONTAINER(widget)) return {};
+  std::string text;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child && text.empty(); child = child->next) {
+    text = LabelTextIn(GTK_WIDGET(child->data));
+  }
+  g_list_free(children);
+  return text;
+}
+
+// The text of the tool tip shown now; empty when none is.
+std::string ShownToolTip() {
+  std::string text;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item && text.empty(); item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    if (gtk_window_get_type_hint(GTK_WINDOW(widget)) == GDK_WINDOW_TYPE_HINT_TOOLTIP &&
+        gtk_widget_get_mapped(widget)) {
+      text = LabelTextIn(widget);
+    }
+  }
+  g_list_free(toplevels);
+  return text;
+}
+
+// The pointer resting on a control with a tool tip brings GTK's tip up with
+// the layout's text; moved to where the layout gives none, it goes.
+TEST_F(GtkHostTest, ToolTipAppearsWhereTheLayoutGivesOne) {
+  SkinWindow window;
+  ASSERT_TRUE(window.Create(nullptr, L"Installer", 0, 0, 0, 0));
+  window.CenterWindow();
+  window.ShowWindow();
+  GtkWidget* widget = WidgetOf(window);
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  const auto rest_on = [&](const ui::Rect& r) {
+    const ui::Rect frame = window.GetWindowRect();
+    gdk_device_warp(pointer, gdk_screen_get_default(), frame.left + (r.left + r.right) / 2,
+                    frame.top + (r.top + r.bottom) / 2);
+  };
+  rest_on(window.GetPaintManager().FindControl(L"close_btn")->GetPos());
+  EXPECT_TRUE(test::PumpUntil([] { return ShownToolTip() == "Close"; }))
+      << "shown: \"" << ShownToolTip() << "\"";
+  rest_on(window.GetPaintManager().FindControl(L"install_btn")->GetPos());
+  EXPECT_TRUE(test::PumpUntil([] { return ShownToolTip().empty(); }));
+  window.Close();
+  ui::PumpPendingMessages();
+}
+
 // Auto-repeat arrives as presses without releases, in whichever window has
 // the focus by then: Enter held on a button must not also answer the box
 // its first press opened. Keys that edit or move repeat as usual.

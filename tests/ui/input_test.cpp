@@ -28,19 +28,19 @@ constexpr const char* kLayout = R"(
   <VerticalLayout>
     <HorizontalLayout height="40">
       <Button name="a" width="50"/>
-      <Button name="off" width="50" enabled="false"/>
+      <Button name="off" width="50" enabled="false" tooltip="Not now"/>
       <Text name="link" width="150" showhtml="true" text="{a go}LINKLINK{/a} plain text"/>
     </HorizontalLayout>
-    <HorizontalLayout height="40">
+    <HorizontalLayout height="40" tooltip="Choices">
       <Button name="b" width="50"/>
-      <CheckBox name="check" width="50"/>
+      <CheckBox name="check" width="50" tooltip="Tick"/>
       <Option name="o1" group="g" width="50" selected="true"/>
       <Option name="o2" group="g" width="50"/>
       <Option name="solo" width="50"/>
     </HorizontalLayout>
     <Combo name="combo" height="20" width="100">
-      <ListLabelElement text="zero"/>
-      <ListLabelElement text="hidden" visible="false"/>
+      <ListLabelElement text="zero" tooltip="Zero"/>
+      <ListLabelElement text="hidden" visible="false" tooltip="Hidden"/>
       <ListLabelElement text="two"/>
     </Combo>
     <Control/>
@@ -231,6 +231,49 @@ TEST_F(InputTest, ComboDropDownChoosesVisibleItems) {
   EXPECT_FALSE(combo->SelectItem(7));
   EXPECT_TRUE(combo->SelectItem(0));
   EXPECT_EQ(recorder_.items.back(), (std::pair<std::uintptr_t, std::intptr_t>{0, 2}));
+}
+
+// Tool tips as the layout gives them: the innermost control under the point
+// that has one (disabled ones too), a drop-down row's own, none while input
+// is off. The area is where the tip holds.
+TEST_F(InputTest, ToolTipsComeFromTheControlOrRowUnderThePoint) {
+  struct Case {
+    const wchar_t* control;
+    const wchar_t* tip;
+    const wchar_t* area;  // whose position the tip holds for
+  };
+  const Case cases[] = {
+      {L"a", L"", nullptr},
+      {L"off", L"Not now", L"off"},
+      {L"check", L"Tick", L"check"},
+      {L"b", L"Choices", nullptr},
+      {L"combo", L"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto [x, y] = At(c.control);
+    ui::Rect area;
+    EXPECT_EQ(manager_.ToolTipAt(x, y, &area), c.tip) << platform::ToUtf8(c.control);
+    if (c.area) {
+      EXPECT_EQ(area, manager_.FindControl(c.area)->GetPos());
+    }
+  }
+  ui::Rect area;
+  const ui::Rect row_b = manager_.FindControl(L"b")->GetPos();
+  EXPECT_EQ(manager_.ToolTipAt(row_b.left + 1, row_b.top + 1, &area), L"Choices");
+  EXPECT_EQ(area, manager_.FindControl(L"b")->GetParent()->GetPos());
+
+  Click(L"combo");
+  const ui::ComboDropDown& drop_down = manager_.GetDropDown();
+  ASSERT_EQ(drop_down.GetRows().size(), 2u);
+  const ui::Rect zero = drop_down.GetRows()[0].rect;
+  const ui::Rect two = drop_down.GetRows()[1].rect;
+  EXPECT_EQ(manager_.ToolTipAt(zero.left + 2, zero.top + 2, &area), L"Zero");
+  EXPECT_EQ(area, zero.Intersected(drop_down.GetRect()));
+  EXPECT_EQ(manager_.ToolTipAt(two.left + 2, two.top + 2, &area), L"");
+
+  manager_.SetInputEnabled(false);
+  const auto [cx, cy] = At(L"check");
+  EXPECT_EQ(manager_.ToolTipAt(cx, cy, &area), L"");
 }
 
 // The owner of a modal window: no clicks, no hover, no caption drag, and a

@@ -18,7 +18,8 @@ using ui_test::Pixel;
 // Owns a rendered surface and reads its pixels.
 class Image {
  public:
-  explicit Image(ui::PaintManager& manager) : surface_(ui::RenderToSurface(manager)) {}
+  explicit Image(ui::PaintManager& manager, int scale = 1)
+      : surface_(ui::RenderToSurface(manager, scale)) {}
   ~Image() {
     if (surface_) cairo_surface_destroy(surface_);
   }
@@ -119,6 +120,44 @@ TEST_F(PainterTest, ButtonStatePicksItsQuarterOfTheStrip) {
   manager_.OnMouseDown(20, 60);
   manager_.OnMouseUp(20, 60);
   EXPECT_EQ(Image(manager_).At(20, 60), kBlue) << "selected and hot: second quarter of its strip";
+}
+
+// On a surface of scale 2 an image is drawn from its twin at twice the
+// size, pixel for pixel, state strips included; an image without a twin is
+// the 1x one enlarged, and scale 1 never takes the twin.
+TEST_F(PainterTest, ScaleTwoDrawsTheTwiceAsLargeTwinWhenThereIsOne) {
+  ui_test::Entries entries;
+  entries["skin/pic.png"] = ui_test::MakeStripPng({0xFFFF0000, 0xFF00FF00}, 5, 10);
+  entries["skin/pic@2x.png"] = ui_test::MakeStripPng({0xFF0000FF, 0xFF808080}, 10, 20);
+  entries["skin/alone.png"] = ui_test::MakeStripPng({0xFFFF0000, 0xFF00FF00}, 5, 10);
+  entries["skin/strip.png"] =
+      ui_test::MakeStripPng({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080}, 10, 10);
+  entries["skin/strip@2x.png"] =
+      ui_test::MakeStripPng({0xFF808080, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000}, 20, 20);
+  manager_.SetPackage(ui::Package::FromMemory(test::MakeZip(entries), nullptr));
+  std::string error;
+  auto root = ui::BuildFromString(*manager_.GetPackage(), R"(
+      <HorizontalLayout bkcolor="#FFFFFFFF">
+        <Control width="10" height="10" bkimage="skin\pic.png"/>
+        <Control width="10" height="10" bkimage="skin/alone.png"/>
+        <Button width="10" height="10" stateimage="skin\strip.png"/>
+      </HorizontalLayout>)", &manager_, &error);
+  ASSERT_NE(root, nullptr) << error;
+  manager_.AttachRoot(std::move(root));
+  manager_.SetClientSize(30, 10);
+
+  const Image twice(manager_, 2);
+  ASSERT_EQ(twice.width(), 60);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(twice.At(x, 10), kBlue) << x;
+  for (int x = 10; x < 20; ++x) EXPECT_EQ(twice.At(x, 10), kGrey) << x;
+  EXPECT_EQ(twice.At(22, 10), kRed) << "no twin: the 1x image";
+  EXPECT_EQ(twice.At(38, 10), kGreen);
+  EXPECT_EQ(twice.At(45, 10), kGrey) << "the twin strip's normal state";
+
+  const Image once(manager_);
+  EXPECT_EQ(once.At(2, 5), kRed);
+  EXPECT_EQ(once.At(7, 5), kGreen);
+  EXPECT_EQ(once.At(25, 5), kRed) << "the 1x strip's normal state";
 }
 
 TEST_F(PainterTest, ProgressFillsInProportion) {

@@ -109,9 +109,10 @@ TEST_F(TextLayoutTest, OverflowsWhenTheTextNeedsMoreThanItsBox) {
   EXPECT_GT(hello.GetSize().height, 5);
 }
 
-// Text written right to left is ordered and shaped by pango, but stays
-// where the layout aligns it, whether pango or the layout places the lines.
-TEST_F(TextLayoutTest, RightToLeftTextKeepsTheLayoutsAlignment) {
+// Text written right to left starts at the right edge where the layout
+// says left, whether pango or the layout places the lines; each paragraph
+// takes its own direction, as the licence's do. Right stays right.
+TEST_F(TextLayoutTest, RightToLeftTextStartsAtTheRightEdge) {
   struct Case {
     const char* name;
     std::wstring text;
@@ -121,10 +122,11 @@ TEST_F(TextLayoutTest, RightToLeftTextKeepsTheLayoutsAlignment) {
   };
   const std::wstring arabic = kArabic;
   const Case cases[] = {
-      {"one line, left", arabic, false, ui::HorizontalAlign::kLeft, true},
+      {"one line, left", arabic, false, ui::HorizontalAlign::kLeft, false},
       {"one line, right", arabic, false, ui::HorizontalAlign::kRight, false},
-      {"wrapping, left", arabic, true, ui::HorizontalAlign::kLeft, true},
+      {"wrapping, left", arabic, true, ui::HorizontalAlign::kLeft, false},
       {"wrapping, right", arabic, true, ui::HorizontalAlign::kRight, false},
+      {"Latin, left", L"Choose", false, ui::HorizontalAlign::kLeft, true},
       {"Latin wrapping, left", L"Choose", true, ui::HorizontalAlign::kLeft, true},
       {"Latin wrapping, right", L"Choose", true, ui::HorizontalAlign::kRight, false},
   };
@@ -144,14 +146,61 @@ TEST_F(TextLayoutTest, RightToLeftTextKeepsTheLayoutsAlignment) {
     }
   }
 
-  // Lines of a line break: the short first line starts at the left too.
-  ui::TextStyle style = Style(false);
-  style.show_html = true;
+  // Paragraphs of both directions in one text: each starts at its own edge.
+  ui::TextStyle style = Style(true);
   style.valign = ui::VerticalAlign::kTop;
-  const std::wstring text = L"\u0627\u062e\u062a\u0631{n}" + arabic + L" " + arabic;
-  const ui::TextLayout lines(manager_, text, style, ui::Rect{0, 0, kWidth, 60});
-  const int line_height = lines.GetSize().height / 2;
-  EXPECT_LE(InkColumns(lines, kWidth, 60, 0, line_height - 2).first, kMargin);
+  const ui::TextLayout paragraphs(manager_, L"Choose\n" + arabic, style,
+                                  ui::Rect{0, 0, kWidth, 60});
+  const int line_height = paragraphs.GetSize().height / 2;
+  const auto latin = InkColumns(paragraphs, kWidth, 60, 0, line_height);
+  const auto right_to_left = InkColumns(paragraphs, kWidth, 60, line_height, 2 * line_height);
+  EXPECT_LE(latin.first, kMargin);
+  EXPECT_LT(latin.second, kWidth / 2);
+  EXPECT_GE(right_to_left.second, kWidth - 1 - kMargin);
+  EXPECT_GT(right_to_left.first, kWidth / 2);
+}
+
+// Marks above a script's line, glyphs that hang over their advance and
+// lines taller than Latin ones are drawn whole wherever their box holds them.
+TEST_F(TextLayoutTest, InkStaysInsideABoxThatHoldsTheText) {
+  struct Case {
+    const char* name;
+    std::wstring text;
+    bool multiline;
+    ui::HorizontalAlign halign;
+    ui::VerticalAlign valign;
+  };
+  const Case cases[] = {
+      // "Are you sure...?": the headline and vowel signs reach above the ascent.
+      {"Devanagari, top", L"\u0915\u094d\u092f\u093e \u0906\u092a \u0935\u093e\u0915\u0908",
+       true, ui::HorizontalAlign::kLeft, ui::VerticalAlign::kTop},
+      // Upper vowels and tone marks over a consonant.
+      {"Thai, top", L"\u0e15\u0e34\u0e14\u0e15\u0e31\u0e49\u0e07\u0e42\u0e1b\u0e23\u0e41\u0e01\u0e23\u0e21",
+       true, ui::HorizontalAlign::kLeft, ui::VerticalAlign::kTop},
+      {"Arabic, top", L"\u0647\u0644 \u062a\u0631\u064a\u062f \u0625\u0644\u063a\u0627\u0621\u061f",
+       true, ui::HorizontalAlign::kLeft, ui::VerticalAlign::kTop},
+      // A J's tail hangs left of its advance, an f's hook right of it.
+      {"J at the left", L"J'ai lu", false, ui::HorizontalAlign::kLeft, ui::VerticalAlign::kCenter},
+      {"J wrapping", L"J'ai lu", true, ui::HorizontalAlign::kLeft, ui::VerticalAlign::kCenter},
+      {"f at the right", L"Ayarlar elf", false, ui::HorizontalAlign::kRight,
+       ui::VerticalAlign::kCenter},
+  };
+  ui::PaintManager italic;
+  italic.AddFont(1, ui::Font{L"Serif", 16, false, true}, true);
+  const ui::Rect box{10, 10, 210, 50};
+  for (const Case& c : cases) {
+    ui::TextStyle style = Style(c.multiline, false, c.halign);
+    style.valign = c.valign;
+    for (ui::PaintManager* manager : {&manager_, &italic}) {
+      const ui::TextLayout layout(*manager, c.text, style, box);
+      ASSERT_FALSE(layout.Overflows()) << c.name;
+      const ui::Rect ink = layout.GetInkRect();
+      ASSERT_FALSE(ink.IsEmpty()) << c.name;
+      EXPECT_EQ(ink.Intersected(box), ink)
+          << c.name << ": ink " << ink.left << "," << ink.top << " - " << ink.right << ","
+          << ink.bottom;
+    }
+  }
 }
 
 }  // namespace

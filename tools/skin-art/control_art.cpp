@@ -43,9 +43,20 @@ void PaintDot(cairo_t* cr, Box box, State state, bool selected) {
              (selected ? kBrandStates : idle).For(state));
 }
 
-// The field only: the UI library draws the drop-down arrow itself.
+// The field with its drop-down arrow, a chevron centred in the last
+// kComboArrowWidth pixels, which the layout's text padding keeps free.
 void PaintCombo(cairo_t* cr, Box box) {
   FillBorderedBox(cr, box, 3, palette::kWhite, palette::kBorder);
+  const double cx = box.x + box.width - kComboArrowWidth / 2.0;
+  const double cy = box.y + box.height / 2;
+  cairo_move_to(cr, cx - 4, cy - 2);
+  cairo_line_to(cr, cx, cy + 2);
+  cairo_line_to(cr, cx + 4, cy - 2);
+  cairo_set_line_width(cr, 1.6);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColour(cr, palette::kText);
+  cairo_stroke(cr);
 }
 
 void PaintProgressTrack(cairo_t* cr, Box box) {

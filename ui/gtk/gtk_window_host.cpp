@@ -129,6 +129,8 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   g_signal_connect(area_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(OnScroll), this);
   g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnLeave), this);
+  gtk_widget_set_has_tooltip(area_, TRUE);
+  g_signal_connect(area_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   // Before GtkWindow's own handler, whose Tab would move GTK's focus among
@@ -292,6 +294,20 @@ gboolean GtkWindowHost::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer sel
   const int y = static_cast<int>(event->y);
   Self(self)->UpdateCursor(x, y);
   Self(self)->manager_.OnMouseMove(x, y);
+  return TRUE;
+}
+
+// GTK asks when the pointer rests; the tip stays while the pointer is in
+// the area given, and is asked for again when it leaves.
+gboolean GtkWindowHost::OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard_mode,
+                                       GtkTooltip* tooltip, gpointer self) {
+  if (keyboard_mode) return FALSE;
+  Rect area;
+  const std::wstring text = Self(self)->manager_.ToolTipAt(x, y, &area);
+  if (text.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, platform::ToUtf8(text).c_str());
+  const GdkRectangle tip_area{area.left, area.top, area.Width(), area.Height()};
+  gtk_tooltip_set_tip_area(tooltip, &tip_area);
   return TRUE;
 }
 

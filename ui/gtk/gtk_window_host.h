@@ -45,6 +45,8 @@ class GtkWindowHost : public NativeWindow {
   static gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
   static gboolean OnLeave(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
+  static gboolean OnQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard_mode,
+                                 GtkTooltip* tooltip, gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnFocusChange(GtkWidget* widget, GdkEventFocus* event, gpointer self);
