@@ -180,8 +180,8 @@ bool WindowBase::IsWindow() const {
   return liveness && liveness->alive;
 }
 
-void WindowBase::SetAccessibleName(const std::wstring& name) {
-  if (native_) native_->SetAccessibleName(name);
+void WindowBase::SetRole(const std::wstring& role) {
+  if (native_) native_->SetRole(role);
 }
 
 bool WindowBase::IsHeadless() const { return native_ && native_->IsHeadless(); }

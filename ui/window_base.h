@@ -32,12 +32,12 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   // sends "windowinit" and calls InitWindow(). false when the skin cannot be
   // built or the window already exists.
   bool Create(WindowBase* owner, const std::wstring& title, int x, int y, int width, int height);
-  // The title given at creation.
-  const std::wstring& GetTitle() const { return title_; }
-  // What screen readers call the window instead of its title.
-  void SetAccessibleName(const std::wstring& name);
   // The same, never with a native window.
   bool CreateHeadless();
+  // The title given at creation.
+  const std::wstring& GetTitle() const { return title_; }
+  // The window's role beside its title (see NativeWindow::SetRole).
+  void SetRole(const std::wstring& role);
 
   void CenterWindow();
   void ShowWindow(bool show = true, bool takeFocus = true);

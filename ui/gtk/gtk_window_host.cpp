@@ -67,18 +67,40 @@ unsigned KeyOf(guint keyval) {
   }
 }
 
-// Ctrl+V by the key's place, whatever the layout (Cyrillic, Arabic...) or
-// Caps Lock makes of it, and Shift+Insert.
-bool IsPaste(const GdkEventKey* event) {
-  if ((event->state & GDK_SHIFT_MASK) && (event->keyval == GDK_KEY_Insert || event->keyval == GDK_KEY_KP_Insert)) {
-    return true;
-  }
-  if (!(event->state & GDK_CONTROL_MASK)) return false;
+// The Latin letter of a key by its place, whatever the layout (Cyrillic,
+// Arabic...) or Caps Lock makes of it; else the key's own value, lowered.
+guint LatinLetterOf(const GdkEventKey* event) {
   guint latin = 0;
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
   gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), 0,
                                       &latin, nullptr, nullptr, nullptr);
-  return gdk_keyval_to_lower(latin) == GDK_KEY_v || gdk_keyval_to_lower(event->keyval) == GDK_KEY_v;
+  latin = gdk_keyval_to_lower(latin);
+  return latin >= GDK_KEY_a && latin <= GDK_KEY_z ? latin : gdk_keyval_to_lower(event->keyval);
+}
+
+// Ctrl+V and Shift+Insert.
+bool IsPaste(const GdkEventKey* event) {
+  if ((event->state & GDK_SHIFT_MASK) && (event->keyval == GDK_KEY_Insert || event->keyval == GDK_KEY_KP_Insert)) {
+    return true;
+  }
+  return (event->state & GDK_CONTROL_MASK) && LatinLetterOf(event) == GDK_KEY_v;
+}
+
+// A field's own Ctrl shortcuts (select all, copy, cut); 0 for others.
+unsigned FieldShortcutOf(const GdkEventKey* event) {
+  if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != GDK_CONTROL_MASK) {
+    return 0;
+  }
+  switch (LatinLetterOf(event)) {
+    case GDK_KEY_a:
+      return Key::kA;
+    case GDK_KEY_c:
+      return Key::kC;
+    case GDK_KEY_x:
+      return Key::kX;
+    default:
+      return 0;
+  }
 }
 
 // Keys that answer or act (press a button, answer a box, ask to close) act
@@ -141,9 +163,14 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   gtk_im_context_set_use_preedit(im_, FALSE);
   g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
   g_signal_connect(area_, "realize", G_CALLBACK(OnRealize), this);
+  manager_.SetClipboardWriter([this](const std::wstring& text) {
+    gtk_clipboard_set_text(gtk_widget_get_clipboard(window_, GDK_SELECTION_CLIPBOARD),
+                           platform::ToUtf8(text).c_str(), -1);
+  });
 }
 
 GtkWindowHost::~GtkWindowHost() {
+  manager_.SetClipboardWriter(nullptr);
   accessibility_.reset();
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
@@ -161,8 +188,8 @@ void GtkWindowHost::SetTitle(const std::wstring& title) {
   gtk_window_set_title(GTK_WINDOW(window_), platform::ToUtf8(title).c_str());
 }
 
-void GtkWindowHost::SetAccessibleName(const std::wstring& name) {
-  atk_object_set_name(gtk_widget_get_accessible(window_), platform::ToUtf8(name).c_str());
+void GtkWindowHost::SetRole(const std::wstring& role) {
+  gtk_window_set_role(GTK_WINDOW(window_), platform::ToUtf8(role).c_str());
 }
 
 void GtkWindowHost::Show(bool show, bool take_focus) {
@@ -288,10 +315,13 @@ gboolean GtkWindowHost::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer sel
 }
 
 gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
-  if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
   const int x = static_cast<int>(event->x);
   const int y = static_cast<int>(event->y);
   GtkWindowHost* host = Self(self);
+  // The double click's second press came as a press of its own before.
+  if (event->type == GDK_2BUTTON_PRESS) host->manager_.OnMouseDoubleClick(x, y);
+  if (event->type != GDK_BUTTON_PRESS) return TRUE;
   if (host->manager_.IsCaptionAt(x, y)) {
     gtk_window_begin_move_drag(GTK_WINDOW(host->window_), static_cast<int>(event->button),
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root),
@@ -332,6 +362,10 @@ gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     host->PlaceInputMethod();
     if (IsPaste(event)) {
       host->Paste();
+      return TRUE;
+    }
+    if (const unsigned shortcut = FieldShortcutOf(event)) {
+      host->delegate_.OnKeyPressed(shortcut, KeyModifier::kControl);
       return TRUE;
     }
   }
