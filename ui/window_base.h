@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,7 +122,18 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
     std::atomic<bool> alive{true};
     WindowBase* const window;
     std::optional<std::uintptr_t> close_code;  // the first WM_CLOSE's; UI thread
+    // While the window is shown modally: gives its owner back its input
+    // when it was the last box over it. Run once, as the window is
+    // destroyed or its loop ends.
+    std::function<void()> release_owner;  // UI thread
+    // As an owner: the boxes shown modally over it, and whether it took
+    // input before the first. UI thread.
+    int modal_boxes = 0;
+    bool enabled_before_boxes = true;
   };
+
+  // Runs and clears `liveness`'s release_owner, if it is set.
+  static void ReleaseOwner(Liveness& liveness);
 
   bool CreateWindow(WindowBase* owner, const std::wstring& title, int x, int y, int width,
                     int height, bool headless);

@@ -36,16 +36,22 @@ CommandResult DesktopUser::Run(const std::string& program, const std::vector<std
 
 // A search fails outright when a window it looks at vanishes meanwhile
 // (BadWindow), as the stub's windows do while it closes: search again.
-std::string DesktopUser::AwaitWindow(const std::string& title, std::chrono::seconds limit) const {
+std::string DesktopUser::AwaitWindow(const std::string& title, std::chrono::seconds limit,
+                                     const std::string& except) const {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string window;
   WaitUntil(
       [&] {
         const auto left = std::chrono::ceil<std::chrono::seconds>(
             deadline - std::chrono::steady_clock::now());
-        const CommandResult found = Run(
-            "xdotool", {"search", "--sync", "--onlyvisible", "--name", title}, std::max(left, 1s));
-        if (found.exitCode == 0) window = found.out.substr(0, found.out.find('\n'));
+        // Waiting in xdotool ends at the first match, which may be `except`.
+        std::vector<std::string> args = {"search", "--onlyvisible", "--name", title};
+        if (except.empty()) args.insert(args.begin() + 1, "--sync");
+        const CommandResult found = Run("xdotool", args, std::max(left, 1s));
+        std::istringstream lines(found.out);
+        for (std::string line; window.empty() && std::getline(lines, line);) {
+          if (line != except) window = line;
+        }
         return !window.empty();
       },
       limit, 100ms);

@@ -16,9 +16,11 @@ class DesktopUser {
   // Screenshots go to `shots`, which is created when missing.
   DesktopUser(std::string display, std::filesystem::path shots);
 
-  // The first visible window whose title matches `title`, waiting up to
-  // `limit`; empty when none showed.
-  std::string AwaitWindow(const std::string& title, std::chrono::seconds limit) const;
+  // The first visible window whose title matches `title`, other than
+  // `except` (a box titled as its owner is), waiting up to `limit`; empty
+  // when none showed.
+  std::string AwaitWindow(const std::string& title, std::chrono::seconds limit,
+                          const std::string& except = {}) const;
   // Moves the pointer to (x, y) of `window` and clicks the left button.
   bool ClickAt(const std::string& window, int x, int y) const;
   // Asks `window` to close as a window manager does for Alt+F4 or its

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Common/alient_wnd.h"
 #include "Common/install_messages.h"
 #include "Common/message_box_wnd.h"
 #include "box_fixture.h"
+#include "fixtures/pump_until.h"
 #include "fixtures/xvfb_server.h"
 #include "ui/gtk/gtk_window_host.h"
 #include "ui/message_loop.h"
@@ -74,6 +76,8 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
   GtkWindow* transientFor = nullptr;
   ui::Rect boxRect;
   bool ownerEnabled = true;
+  std::string title;
+  std::string role;
   WhenReady(
       [box] {
         GtkWidget* widget = WidgetOf(*box);
@@ -82,6 +86,8 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
       [&, box] {
         GtkWidget* widget = WidgetOf(*box);
         transientFor = gtk_window_get_transient_for(GTK_WINDOW(widget));
+        title = gtk_window_get_title(GTK_WINDOW(widget));
+        role = gtk_window_get_role(GTK_WINDOW(widget));
         boxRect = box->GetWindowRect();
         ownerEnabled = owner.IsWindowEnabled();
         gtk_window_close(GTK_WINDOW(widget));  // the desktop's close button
@@ -89,8 +95,12 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
   EXPECT_EQ(box->ShowModal(&owner), 2);
 
   EXPECT_EQ(transientFor, GTK_WINDOW(ownerWidget));
+  EXPECT_EQ(title, "Installer") << "the task switcher shows the owner's title";
+  EXPECT_EQ(role, "MSGUIDemo");
   EXPECT_FALSE(ownerEnabled);
   EXPECT_TRUE(owner.IsWindowEnabled());
+  EXPECT_TRUE(test::PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(ownerWidget)); }))
+      << "the keyboard's focus went back to the owner";
   EXPECT_EQ(boxRect, (ui::Rect{100 + (650 - 500) / 2, 80 + (360 - 190) / 2,
                                100 + (650 - 500) / 2 + 500, 80 + (360 - 190) / 2 + 190}));
   ui::PumpPendingMessages();

@@ -1,5 +1,11 @@
 #include "ui/gtk/gtk_window_host.h"
 
+#include <gdk/gdkx.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
 #include "ui/cairo_shapes.h"
 #include "ui/gtk/accessible_tree.h"
 #include "ui/gtk/held_keys.h"
@@ -115,6 +121,15 @@ HeldKeys& KeysHeld() {
   return keys;
 }
 
+// Whether a key is down now, as the X server has it; elsewhere every key
+// counts as down, so that held keys are only ever forgotten by a release.
+std::function<bool(std::uint16_t)> KeysDownNow(GdkDisplay* display) {
+  if (!GDK_IS_X11_DISPLAY(display)) return [](std::uint16_t) { return true; };
+  std::array<char, 32> keys{};
+  XQueryKeymap(GDK_DISPLAY_XDISPLAY(display), keys.data());
+  return [keys](std::uint16_t code) { return code < 256 && (keys[code / 8] >> (code % 8)) & 1; };
+}
+
 }  // namespace
 
 GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindowHost* owner,
@@ -178,7 +193,14 @@ GtkWindowHost::~GtkWindowHost() {
   g_object_set_data(G_OBJECT(window_), kHostKey, nullptr);
   gtk_im_context_set_client_window(im_, nullptr);
   g_object_unref(im_);
+  // A dialog that had the focus hands it back to its owner, as window
+  // managers do; without one the keys would go nowhere until a click.
+  GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(window_));
+  const bool had_focus = gtk_window_is_active(GTK_WINDOW(window_));
   gtk_widget_destroy(window_);
+  if (owner && had_focus && gtk_widget_get_visible(GTK_WIDGET(owner))) {
+    gtk_window_present_with_time(owner, gtk_get_current_event_time());
+  }
   // Off the screen now, not at the loop's next turn: what runs until then
   // (a close report, the shutdown waits) must not show a frozen window.
   gdk_display_flush(gdk_display_get_default());
@@ -393,6 +415,8 @@ void GtkWindowHost::OnCommit(GtkIMContext*, gchar* text, gpointer self) {
 gboolean GtkWindowHost::OnFocusChange(GtkWidget*, GdkEventFocus* event, gpointer self) {
   GtkIMContext* im = Self(self)->im_;
   if (event->in) {
+    // A key let go while no window of ours had the focus is no longer held.
+    KeysHeld().ForgetReleased(KeysDownNow(gdk_window_get_display(event->window)));
     gtk_im_context_focus_in(im);
   } else {
     gtk_im_context_focus_out(im);
