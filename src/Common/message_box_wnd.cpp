@@ -89,8 +89,8 @@ MessageBoxWnd::~MessageBoxWnd() = default;
 
 
 int MessageBoxWnd::ShowModal(ui::WindowBase* owner) {
-  // The desktop shows the product's title; scripts find the box by its
-  // internal name, kept as its role.
+  // The task switcher shows the product's title; the internal name stays
+  // the window's role.
   const std::wstring title =
       owner ? owner->GetTitle() : GetFileVersionStrings(platform::GetExecutablePath()).productName;
   if (!Create(owner, title, 0, 0, 452, 190)) {
