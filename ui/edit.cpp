@@ -18,15 +18,41 @@ void Edit::SetReadOnly(bool read_only) {
 }
 
 void Edit::SetText(std::wstring text) {
-  caret_ = text.size();
+  caret_ = anchor_ = text.size();
   Label::SetText(std::move(text));
 }
 
-void Edit::SetCaretAt(int x, int y) {
+std::pair<std::size_t, std::size_t> Edit::GetSelection() const {
+  const std::size_t size = GetText().size();
+  const std::size_t a = std::min(anchor_, size);
+  const std::size_t b = std::min(caret_, size);
+  return {std::min(a, b), std::max(a, b)};
+}
+
+std::wstring Edit::GetSelectedText() const {
+  const auto [first, last] = GetSelection();
+  return GetText().substr(first, last - first);
+}
+
+void Edit::SelectAll() {
+  anchor_ = 0;
+  MoveCaret(GetText().size(), true);
+}
+
+void Edit::SetCaretAt(int x, int y, bool extend) {
   if (!GetManager()) return;
   const std::wstring text = GetText();
   const TextLayout layout(*GetManager(), text, GetTextStyle(), GetScrolledTextRect());
-  MoveCaret(CharsBefore(text, layout.IndexAt(x, y)));
+  MoveCaret(CharsBefore(text, layout.IndexAt(x, y)), extend);
+}
+
+void Edit::SelectWordAt(int x, int y) {
+  if (!GetManager()) return;
+  const std::wstring text = GetText();
+  const TextLayout layout(*GetManager(), text, GetTextStyle(), GetScrolledTextRect());
+  const auto [first, last] = layout.WordAround(layout.IndexAt(x, y));
+  MoveCaret(CharsBefore(text, first));
+  MoveCaret(CharsBefore(text, last), true);
 }
 
 std::size_t Edit::CharsBefore(const std::wstring& text, int byte) {
@@ -35,16 +61,16 @@ std::size_t Edit::CharsBefore(const std::wstring& text, int byte) {
   return platform::FromUtf8(std::string_view(utf8).substr(0, bytes)).size();
 }
 
-int Edit::CaretByte() const {
+int Edit::ByteOf(std::size_t chars) const {
   const std::wstring text = GetText();
-  return static_cast<int>(platform::ToUtf8(text.substr(0, std::min(caret_, text.size()))).size());
+  return static_cast<int>(platform::ToUtf8(text.substr(0, std::min(chars, text.size()))).size());
 }
 
 Rect Edit::GetScrolledTextRect() const {
   const Rect box = GetTextRect();
   if (!GetManager() || GetManager()->GetFocus() != this || read_only_) return box;
   const int caret_x =
-      TextLayout(*GetManager(), GetText(), GetTextStyle(), box).CaretRect(CaretByte()).left;
+      TextLayout(*GetManager(), GetText(), GetTextStyle(), box).CaretRect(ByteOf(caret_)).left;
   const int shift = std::max(0, caret_x - (box.right - 1));
   return Rect{box.left - shift, box.top, box.right, box.bottom};
 }
@@ -52,7 +78,14 @@ Rect Edit::GetScrolledTextRect() const {
 Rect Edit::GetCaretRect() const {
   if (!GetManager()) return {};
   return TextLayout(*GetManager(), GetText(), GetTextStyle(), GetScrolledTextRect())
-      .CaretRect(CaretByte());
+      .CaretRect(ByteOf(caret_));
+}
+
+std::vector<Rect> Edit::GetSelectionRects() const {
+  const auto [first, last] = GetSelection();
+  if (!GetManager() || first == last) return {};
+  return TextLayout(*GetManager(), GetText(), GetTextStyle(), GetScrolledTextRect())
+      .RangeRects(ByteOf(first), ByteOf(last));
 }
 
 void Edit::SetAttribute(std::string_view name, std::string_view value) {
@@ -69,39 +102,54 @@ void Edit::SetAttribute(std::string_view name, std::string_view value) {
 bool Edit::WantsMouseAt(int, int) const { return true; }
 
 // Steps follow the script as drawn, so they are asked of the laid-out text.
-bool Edit::OnKey(unsigned key, unsigned) {
+bool Edit::OnKey(unsigned key, unsigned modifiers) {
   if (read_only_ || !GetManager()) return false;
-  std::wstring text = GetText();
-  const std::size_t caret = std::min(caret_, text.size());
+  if (modifiers & KeyModifier::kControl) return OnShortcut(key);
+  const std::wstring text = GetText();
+  const bool extend = modifiers & KeyModifier::kShift;
+  const auto [first, last] = GetSelection();
+  const bool selected = first != last;
   const TextLayout layout(*GetManager(), text, GetTextStyle(), GetScrolledTextRect());
-  const int byte = CaretByte();
+  const int byte = ByteOf(caret_);
   switch (key) {
     case Key::kLeft:
     case Key::kRight:
-      MoveCaret(CharsBefore(text, layout.StepVisually(byte, key == Key::kLeft ? -1 : 1)));
+      if (selected && !extend) {
+        MoveCaret(key == Key::kLeft ? first : last);
+      } else {
+        MoveCaret(CharsBefore(text, layout.StepVisually(byte, key == Key::kLeft ? -1 : 1)), extend);
+      }
       return true;
     case Key::kHome:
-      MoveCaret(0);
+      MoveCaret(0, extend);
       return true;
     case Key::kEnd:
-      MoveCaret(text.size());
+      MoveCaret(text.size(), extend);
       return true;
-    case Key::kBack: {
-      const std::size_t from = CharsBefore(text, layout.BackspaceStart(byte));
-      if (from < caret) {
-        text.erase(from, caret - from);
-        Edited(std::move(text), from);
-      }
+    case Key::kBack:
+      if (!selected) MoveCaret(CharsBefore(text, layout.BackspaceStart(byte)), true);
+      ReplaceSelection({});
       return true;
-    }
-    case Key::kDelete: {
-      const std::size_t to = CharsBefore(text, layout.NextGraphemeEnd(byte));
-      if (to > caret) {
-        text.erase(caret, to - caret);
-        Edited(std::move(text), caret);
-      }
+    case Key::kDelete:
+      if (!selected) MoveCaret(CharsBefore(text, layout.NextGraphemeEnd(byte)), true);
+      ReplaceSelection({});
       return true;
-    }
+    default:
+      return false;
+  }
+}
+
+bool Edit::OnShortcut(unsigned key) {
+  switch (key) {
+    case Key::kA:
+      SelectAll();
+      return true;
+    case Key::kC:
+    case Key::kX:
+      if (GetSelection().first == GetSelection().second) return true;
+      GetManager()->WriteClipboard(GetSelectedText());
+      if (key == Key::kX) ReplaceSelection({});
+      return true;
     default:
       return false;
   }
@@ -114,15 +162,23 @@ bool Edit::OnTextInput(std::wstring_view typed) {
   for (const wchar_t c : typed) {
     if (c >= 0x20 && c != 0x7F) insert.push_back(c);
   }
-  std::wstring text = GetText();
-  const std::size_t room =
-      text.size() < static_cast<std::size_t>(max_char_) ? max_char_ - text.size() : 0;
-  insert.resize(std::min(insert.size(), room));
-  if (insert.empty()) return true;
-  const std::size_t caret = std::min(caret_, text.size());
-  text.insert(caret, insert);
-  Edited(std::move(text), caret + insert.size());
+  const auto [first, last] = GetSelection();
+  const std::size_t kept = GetText().size() - (last - first);
+  const auto limit = static_cast<std::size_t>(max_char_);
+  insert.resize(std::min(insert.size(), kept < limit ? limit - kept : 0));
+  if (!insert.empty()) ReplaceSelection(insert);
   return true;
+}
+
+void Edit::ReplaceSelection(std::wstring_view insert) {
+  const auto [first, last] = GetSelection();
+  if (first == last && insert.empty()) {
+    MoveCaret(first);
+    return;
+  }
+  std::wstring text = GetText();
+  text.replace(first, last - first, insert);
+  Edited(std::move(text), first + insert.size());
 }
 
 void Edit::Edited(std::wstring text, std::size_t caret) {
@@ -131,8 +187,9 @@ void Edit::Edited(std::wstring text, std::size_t caret) {
   SendNotify("textchanged");
 }
 
-void Edit::MoveCaret(std::size_t caret) {
+void Edit::MoveCaret(std::size_t caret, bool extend) {
   caret_ = caret;
+  if (!extend) anchor_ = caret;
   Invalidate();
 }
 

@@ -14,7 +14,7 @@ class HeadlessWindow : public NativeWindow {
   bool IsHeadless() const override { return true; }
   void SetTitle(const std::wstring&) override {}
   void SetIcon(cairo_surface_t*) override {}
-  void SetAccessibleName(const std::wstring&) override {}
+  void SetRole(const std::wstring&) override {}
   void Show(bool show, bool) override { visible_ = show; }
   bool IsVisible() const override { return visible_; }
   void Present() override {}

@@ -18,11 +18,16 @@ enum Key : unsigned {
   kRight = 0x27,
   kDown = 0x28,
   kDelete = 0x2E,
+  // Letters, for shortcuts held with Ctrl.
+  kA = 0x41,
+  kC = 0x43,
+  kX = 0x58,
 };
 
 // Modifiers held with a key (WM_KEYDOWN's lparam).
 enum KeyModifier : unsigned {
   kShift = 1,
+  kControl = 2,
 };
 
 }  // namespace ui

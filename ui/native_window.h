@@ -41,8 +41,9 @@ class NativeWindow {
   // The picture the task bar and the window switcher show for the window;
   // `icon` (an image surface) is copied.
   virtual void SetIcon(cairo_surface_t* icon) = 0;
-  // The name screen readers announce, when it should not be the title.
-  virtual void SetAccessibleName(const std::wstring& name) = 0;
+  // What the desktop keeps beside the title to tell a program's windows
+  // apart (WM_WINDOW_ROLE); scripts find windows by it.
+  virtual void SetRole(const std::wstring& role) = 0;
   virtual void Show(bool show, bool take_focus) = 0;
   virtual bool IsVisible() const = 0;
   virtual void Present() = 0;

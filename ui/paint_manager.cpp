@@ -221,6 +221,10 @@ void PaintManager::OnMouseMove(int x, int y) {
     if (drop_down_.SetHotItem(drop_down_.ItemAt(x, y))) Invalidate(drop_down_.GetRect());
     return;
   }
+  if (drag_selects_) {
+    if (auto* edit = As<Edit>(pressed_)) edit->SetCaretAt(x, y, true);
+    return;
+  }
   Control* target = HitTest(x, y);
   // While a button is held only the pressed control lights up.
   if (pressed_ && target != pressed_) target = nullptr;
@@ -242,7 +246,26 @@ void PaintManager::OnMouseDown(int x, int y) {
   if (!pressed_) return;
   pressed_->Invalidate();
   if (pressed_->IsFocusable()) SetFocus(pressed_);
-  if (auto* edit = As<Edit>(pressed_)) edit->SetCaretAt(x, y);
+  if (auto* edit = As<Edit>(pressed_)) {
+    edit->SetCaretAt(x, y);
+    drag_selects_ = edit->IsFocusable();
+  }
+}
+
+void PaintManager::OnMouseDoubleClick(int x, int y) {
+  if (!input_enabled_ || drop_down_.IsOpen()) return;
+  auto* edit = As<Edit>(pressed_);
+  if (!edit || !edit->IsFocusable()) return;
+  drag_selects_ = false;
+  edit->SelectWordAt(x, y);
+}
+
+void PaintManager::SetClipboardWriter(std::function<void(const std::wstring&)> writer) {
+  clipboard_writer_ = std::move(writer);
+}
+
+void PaintManager::WriteClipboard(const std::wstring& text) const {
+  if (clipboard_writer_) clipboard_writer_(text);
 }
 
 void PaintManager::OnMouseUp(int x, int y) {
@@ -254,6 +277,7 @@ void PaintManager::OnMouseUp(int x, int y) {
   }
   Control* pressed = pressed_;
   pressed_ = nullptr;
+  drag_selects_ = false;
   if (!pressed) return;
   pressed->Invalidate();
   if (HitTest(x, y) == pressed) {
@@ -414,6 +438,7 @@ void PaintManager::ResetMouseState() {
   pressed_ = nullptr;
   hot_link_ = -1;
   swallow_release_ = false;
+  drag_selects_ = false;
   drop_down_.Close();
 }
 

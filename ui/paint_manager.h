@@ -94,6 +94,9 @@ class PaintManager {
   void OnMouseMove(int x, int y);
   void OnMouseDown(int x, int y);
   void OnMouseUp(int x, int y);
+  // The second press of a double click, after its OnMouseDown(): selects
+  // the word under it in a field.
+  void OnMouseDoubleClick(int x, int y);
   void OnMouseLeave();
   // Scrolls the innermost scrolling layout under the point by `notches` of
   // the wheel (positive: down).
@@ -132,6 +135,11 @@ class PaintManager {
   // does, closing the drop-down; false as for Click(), or for a hidden item.
   bool PickItem(Combo& combo, int item);
 
+  // Where a field's Copy and Cut put text: the desktop's clipboard for a
+  // window on a display; nowhere until one is set.
+  void SetClipboardWriter(std::function<void(const std::wstring&)> writer);
+  void WriteClipboard(const std::wstring& text) const;
+
   void ShowDropDown(Combo& combo);
   const ComboDropDown& GetDropDown() const { return drop_down_; }
 
@@ -165,6 +173,8 @@ class PaintManager {
   int hot_link_ = -1;
   ComboDropDown drop_down_;
   bool swallow_release_ = false;  // the press closed the drop-down
+  bool drag_selects_ = false;  // the pressed field selects as the mouse moves
+  std::function<void(const std::wstring&)> clipboard_writer_;
   bool input_enabled_ = true;
   Control* focus_ = nullptr;
   bool focus_visible_ = false;

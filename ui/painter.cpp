@@ -23,7 +23,10 @@ constexpr Color kFieldColor = 0xFFFFFFFF;
 constexpr Color kFieldBorderColor = 0xFFA0A0A0;
 constexpr Color kHotRowColor = 0xFFCCE4F7;
 constexpr Color kScrollThumbColor = 0x66000000;
-constexpr Color kFocusRingColor = 0xCC1F2937;
+constexpr Color kFocusRingColor = 0xFF1F2937;
+// Under the ring's dashes: one of the two stands out on any background.
+constexpr Color kFocusRingGapColor = 0xFFFFFFFF;
+constexpr Color kSelectionColor = 0xFFB4D5FE;
 constexpr int kScrollThumbWidth = 6;
 constexpr int kScrollThumbMinLength = 20;
 
@@ -114,6 +117,7 @@ void PaintEditText(cairo_t* cr, const PaintManager& m, const Edit& edit, Color c
   cairo_save(cr);
   cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
   cairo_clip(cr);
+  for (const Rect& selected : edit.GetSelectionRects()) FillRect(cr, selected, kSelectionColor);
   TextLayout(m, text, edit.GetTextStyle(), edit.GetScrolledTextRect()).Paint(cr, color);
   const Rect caret = edit.GetCaretRect();
   SetColor(cr, color);
@@ -122,7 +126,8 @@ void PaintEditText(cairo_t* cr, const PaintManager& m, const Edit& edit, Color c
   cairo_restore(cr);
 }
 
-// A dashed ring just outside the control the keyboard moved the focus to,
+// A ring of dark dashes and white gaps just outside the control the
+// keyboard moved the focus to, seen on dark and light backgrounds alike,
 // drawn over everything so that no parent's clip cuts it. An edit shows
 // its caret instead.
 void PaintFocusRing(cairo_t* cr, const PaintManager& m) {
@@ -132,10 +137,12 @@ void PaintFocusRing(cairo_t* cr, const PaintManager& m) {
   if (box.IsEmpty()) return;
   static const double kDash[] = {2.0, 2.0};
   cairo_save(cr);
-  SetColor(cr, kFocusRingColor);
   cairo_set_line_width(cr, 1);
-  cairo_set_dash(cr, kDash, 2, 0);
   cairo_rectangle(cr, box.left + 0.5, box.top + 0.5, box.Width() - 1, box.Height() - 1);
+  SetColor(cr, kFocusRingGapColor);
+  cairo_stroke_preserve(cr);
+  SetColor(cr, kFocusRingColor);
+  cairo_set_dash(cr, kDash, 2, 0);
   cairo_stroke(cr);
   cairo_restore(cr);
 }

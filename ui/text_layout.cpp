@@ -211,6 +211,41 @@ int TextLayout::BackspaceStart(int index) const {
   return ByteOf(at);
 }
 
+std::pair<int, int> TextLayout::WordAround(int index) const {
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout_, &count);
+  const int at = CharAt(index);
+  int first = std::min(at, count - 1);
+  while (first > 0 && !attrs[first].is_word_start) --first;
+  if (!attrs[first].is_word_start) return {index, index};
+  int last = first + 1;
+  while (last + 1 < count && !attrs[last].is_word_end) ++last;
+  if (at > last) return {index, index};  // between words
+  return {ByteOf(first), ByteOf(last)};
+}
+
+std::vector<Rect> TextLayout::RangeRects(int from, int to) const {
+  std::vector<Rect> rects;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+    PangoRectangle extents;
+    pango_layout_iter_get_line_extents(iter, nullptr, &extents);
+    int* ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
+    for (int i = 0; i < n; ++i) {
+      rects.push_back(Rect{x_ + PANGO_PIXELS(ranges[2 * i]), y_ + PANGO_PIXELS(top),
+                           x_ + PANGO_PIXELS(ranges[2 * i + 1]), y_ + PANGO_PIXELS(bottom)});
+    }
+    g_free(ranges);
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return rects;
+}
+
 Rect TextLayout::LinkRect(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= markup_.links.size()) return {};
   const MarkupText::Link& link = markup_.links[static_cast<size_t>(index)];

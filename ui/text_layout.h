@@ -2,6 +2,8 @@
 #define UI_TEXT_LAYOUT_H_
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/color.h"
 #include "ui/font.h"
@@ -51,6 +53,12 @@ class TextLayout {
   // Where Backspace's removal up to byte `index` begins: the grapheme's
   // start, or for scripts typed sign by sign (Devanagari, Thai) one character.
   int BackspaceStart(int index) const;
+  // The word around byte `index` as a byte range [first, second): the
+  // letters and digits a double click selects; empty at a separator.
+  std::pair<int, int> WordAround(int index) const;
+  // Where bytes [from, to) are drawn, one box per run: right to left text
+  // within a left to right line is drawn apart from its neighbours.
+  std::vector<Rect> RangeRects(int from, int to) const;
   // Where link `index` is drawn, within the box; empty when there is no such link.
   Rect LinkRect(int index) const;
 

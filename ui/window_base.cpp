@@ -2,6 +2,8 @@
 
 #include <easylogging++.h>
 
+#include <utility>
+
 #include "ui/builder.h"
 #include "ui/message_loop.h"
 #include "ui/messages.h"
@@ -142,10 +144,22 @@ int WindowBase::ShowModal(WindowBase* owner) {
   if (!liveness || !liveness->alive) return -1;
   const std::shared_ptr<Liveness> owner_liveness =
       owner && owner != this ? owner->CurrentLiveness() : nullptr;
-  const bool owner_alive = owner_liveness && owner_liveness->alive;
-  // Nested boxes end in reverse order, so each gives back what it found.
-  const bool owner_was_enabled = owner_alive && owner->IsWindowEnabled();
-  if (owner_alive) owner->EnableWindow(false);
+  if (owner_liveness && owner_liveness->alive) {
+    // Boxes over one owner may end in any order: the last one gives back
+    // what the first found.
+    if (owner_liveness->modal_boxes++ == 0) {
+      owner_liveness->enabled_before_boxes = owner->IsWindowEnabled();
+    }
+    owner->EnableWindow(false);
+    // Given back as the window goes, in the handler that closes it: the
+    // loop below turns only once that handler, and whatever else is due
+    // in the same turn, has returned.
+    liveness->release_owner = [owner_liveness] {
+      if (--owner_liveness->modal_boxes == 0 && owner_liveness->alive) {
+        owner_liveness->window->EnableWindow(owner_liveness->enabled_before_boxes);
+      }
+    };
+  }
 
   CenterWindow();
   ShowWindow(true, true);
@@ -155,11 +169,14 @@ int WindowBase::ShowModal(WindowBase* owner) {
     // WM_CLOSE does not keep the loop running.
     if (liveness->alive) Destroy();
   }
-
-  if (owner_liveness && owner_liveness->alive) {
-    owner_liveness->window->EnableWindow(owner_was_enabled);
-  }
+  ReleaseOwner(*liveness);  // the window went without being destroyed
   return liveness->close_code ? static_cast<int>(*liveness->close_code) : 0;
+}
+
+void WindowBase::ReleaseOwner(Liveness& liveness) {
+  if (const std::function<void()> release = std::exchange(liveness.release_owner, nullptr)) {
+    release();
+  }
 }
 
 void WindowBase::EnableWindow(bool enable) { manager_.SetInputEnabled(enable); }
@@ -190,8 +207,8 @@ bool WindowBase::IsWindow() const {
   return liveness && liveness->alive;
 }
 
-void WindowBase::SetAccessibleName(const std::wstring& name) {
-  if (native_) native_->SetAccessibleName(name);
+void WindowBase::SetRole(const std::wstring& role) {
+  if (native_) native_->SetRole(role);
 }
 
 bool WindowBase::IsHeadless() const { return native_ && native_->IsHeadless(); }
@@ -235,6 +252,8 @@ void WindowBase::Destroy() {
   liveness->alive = false;
   bool handled = false;
   HandleMessage(WM_DESTROY, 0, 0, handled);
+  // Before the native window goes, which hands the focus to the owner.
+  ReleaseOwner(*liveness);
   TearDown();
   OnFinalMessage();
 }

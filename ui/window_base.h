@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,16 +33,16 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
   // sends "windowinit" and calls InitWindow(). false when the skin cannot be
   // built or the window already exists.
   bool Create(WindowBase* owner, const std::wstring& title, int x, int y, int width, int height);
-  // The title given at creation.
-  const std::wstring& GetTitle() const { return title_; }
   // The window's icon from the image `resource` of the skin package; false
   // (logged, the window keeps the desktop's default) when it cannot be
   // loaded.
   bool SetIcon(const std::wstring& resource);
-  // What screen readers call the window instead of its title.
-  void SetAccessibleName(const std::wstring& name);
   // The same, never with a native window.
   bool CreateHeadless();
+  // The title given at creation.
+  const std::wstring& GetTitle() const { return title_; }
+  // The window's role beside its title (see NativeWindow::SetRole).
+  void SetRole(const std::wstring& role);
 
   void CenterWindow();
   void ShowWindow(bool show = true, bool takeFocus = true);
@@ -125,7 +126,18 @@ class WindowBase : public INotifyUI, private NativeWindow::Delegate {
     std::atomic<bool> alive{true};
     WindowBase* const window;
     std::optional<std::uintptr_t> close_code;  // the first WM_CLOSE's; UI thread
+    // While the window is shown modally: gives its owner back its input
+    // when it was the last box over it. Run once, as the window is
+    // destroyed or its loop ends.
+    std::function<void()> release_owner;  // UI thread
+    // As an owner: the boxes shown modally over it, and whether it took
+    // input before the first. UI thread.
+    int modal_boxes = 0;
+    bool enabled_before_boxes = true;
   };
+
+  // Runs and clears `liveness`'s release_owner, if it is set.
+  static void ReleaseOwner(Liveness& liveness);
 
   bool CreateWindow(WindowBase* owner, const std::wstring& title, int x, int y, int width,
                     int height, bool headless);

@@ -85,6 +85,8 @@ void InstallUIMainWnd::InitWindow() {
   SelectInitialLanguage(GetDefaultLanguageIndex());
   ApplyLanguage();
   SetWindowCollapsed(true);
+  // The first Enter installs; the ring shows once the keyboard moves on.
+  if (installBtn_) GetPaintManager().SetFocus(installBtn_);
   StartFontWarmUp();
   CSingleUserLog::GetInstance().AddUserLog(
       "Other", "ClickToShowTime",

@@ -37,6 +37,7 @@ class Combo;
 class Option;
 }  // namespace ui
 
+class LanguageDocument;
 class SlideShow;
 
 class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public DownloadProgress {
@@ -117,8 +118,6 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::wstring GetInstalledExePath();
   // Hands the chosen language to the product; false when it was not written.
   bool WriteProductLanguage();
-  // Why a folder cannot take the installation; empty when it can.
-  static std::string InstallPathProblem(const std::wstring& path);
 
   // --- Install flow (its own thread) ---
   static unsigned InstallThreadFunc(void* window);
@@ -126,7 +125,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::wstring InstallerCommandLine(const std::wstring& installDirectory);
 
   // --- Window events (UI thread) ---
-  int ShowMessageBox(EnumMsgType type);
+  // `describeText`: a "message_page" text said instead of the type's own.
+  int ShowMessageBox(EnumMsgType type, const wchar_t* describeText = nullptr);
   int OnTimer(unsigned msg, std::uintptr_t timerId, std::intptr_t param);
   void ShowFailurePage();
   void LaunchProduct();
@@ -193,6 +193,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // TIMER_SLIDE_STEP_ID, so this returns at once.
   void SlideTransition(int from, int to);
   void ApplyLanguage();
+  // The names of the controls without a text: tool tips in the language.
+  void NameControls(const LanguageDocument& file);
   std::wstring LanguageTemplate(const std::wstring& name);
   void OnInstallClick();
   void OnStartAppClick();

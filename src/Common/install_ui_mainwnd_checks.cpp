@@ -42,6 +42,30 @@ std::wstring ProcessFileName(const platform::ProcessEntry& process) {
   return image.substr(image.find_last_of(L'/') + 1);
 }
 
+// A rule an installation folder breaks: why, for the log, and the
+// "message_page" text that tells the user.
+struct PathRule {
+  const char* why;
+  const wchar_t* text;
+};
+
+constexpr PathRule kNotAbsolute{"not an absolute path", L"PathNotAbsoluteText"};
+constexpr PathRule kQuote{"a double quote would end the /DIR= argument", L"PathQuoteText"};
+constexpr PathRule kTooLong{"too long to hold the product's files", L"PathTooLongText"};
+constexpr PathRule kClimbs{"it climbs out with \"..\"", L"PathParentText"};
+constexpr PathRule kNotWritable{"cannot be created or written", L"PathNotWritableText"};
+
+// The first rule `path` breaks before anything is made; nullptr for none.
+const PathRule* InstallPathProblem(const std::wstring& path) {
+  if (path.empty() || path[0] != L'/') return &kNotAbsolute;
+  if (path.find(L'"') != std::wstring::npos) return &kQuote;
+  if (platform::ToUtf8(path).size() + 1 + kNameLimit >= kPathLimit) return &kTooLong;
+  for (const std::filesystem::path& part : std::filesystem::path(platform::ToUtf8(path))) {
+    if (part == "..") return &kClimbs;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int InstallUIMainWnd::BeginInstallTask() {
@@ -100,18 +124,6 @@ bool InstallUIMainWnd::AppIsRunning() {
   return true;
 }
 
-std::string InstallUIMainWnd::InstallPathProblem(const std::wstring& path) {
-  if (path.empty() || path[0] != L'/') return "not an absolute path";
-  if (path.find(L'"') != std::wstring::npos) return "a double quote would end the /DIR= argument";
-  if (platform::ToUtf8(path).size() + 1 + kNameLimit >= kPathLimit) {
-    return "too long to hold the product's files";
-  }
-  for (const std::filesystem::path& part : std::filesystem::path(platform::ToUtf8(path))) {
-    if (part == "..") return "it climbs out with \"..\"";
-  }
-  return {};
-}
-
 bool InstallUIMainWnd::PrepareInstallEnvironment() {
   int loadState = 0;
   int loadSource = 0;
@@ -142,14 +154,15 @@ bool InstallUIMainWnd::PrepareInstallEnvironment() {
   }
 
   const std::wstring path = GetInstallPath();
-  const std::string problem = InstallPathProblem(path);
-  const bool usable = problem.empty() && platform::CreateDirectories(path) &&
-                      platform::IsWritableDirectory(path);
-  if (!usable) {
-    LOG(INFO) << " Install path refused: " << platform::ToUtf8(path) << " ("
-              << (problem.empty() ? "cannot be created or written" : problem) << ")";
+  const PathRule* problem = InstallPathProblem(path);
+  if (!problem && !(platform::CreateDirectories(path) && platform::IsWritableDirectory(path))) {
+    problem = &kNotWritable;
+  }
+  if (problem) {
+    LOG(INFO) << " Install path refused: " << platform::ToUtf8(path) << " (" << problem->why
+              << ")";
     telemetry::RaiseFlowError(telemetry::FlowError::kInstallFolderMissing);
-    ShowMessageBox(MsgPathError);
+    ShowMessageBox(MsgPathError, problem->text);
     return false;
   }
   UserLog().AddUserLog_funnelEx("Download", "DownloadEnvReady", "", "");

@@ -12,12 +12,19 @@
 #include "ui/combo.h"
 #include "ui/container.h"
 #include "ui/font_warm_up.h"
+#include "ui/option.h"
 
 namespace {
 
 constexpr int kWindowWidth = 650;
 constexpr int kCollapsedHeight = 360;
 constexpr int kExpandedHeight = 560;
+
+// Controls without a text of their own are named by their tool tips, for
+// screen readers too; a language file without the text keeps the skin's.
+void SetToolTip(ui::Control* control, const std::wstring& text) {
+  if (control && !text.empty()) control->SetToolTip(text);
+}
 
 }  // namespace
 
@@ -97,6 +104,20 @@ void InstallUIMainWnd::ApplyLanguage() {
   if (spaceNeed_) spaceNeed_->SetText(FormatTextTemplate(installSpaceTemplate_, LabelText(L"ProductSize")));
   if (installSetting_) installSetting_->SetVisible(true);
   if (licenseLink_) licenseLink_->SetVisible(true);
+  NameControls(file);
+}
+
+void InstallUIMainWnd::NameControls(const LanguageDocument& file) {
+  const auto text = [&file](const wchar_t* name) { return file.Text(L"install_page", name); };
+  SetToolTip(minbtn_, text(L"minbtn_tip"));
+  SetToolTip(closebtn_, text(L"install_closebtn"));
+  SetToolTip(installProgress_, text(L"install_progress_name"));
+  SetToolTip(licenseText_, text(L"license_text_name"));
+  const std::wstring dot = text(L"slide_dot_tip");
+  const int dots = static_cast<int>(optionDots_.size());
+  for (int i = 0; i < dots && !dot.empty(); ++i) {
+    SetToolTip(optionDots_[static_cast<std::size_t>(i)], FormatCountTemplate(dot, i + 1, dots));
+  }
 }
 
 void InstallUIMainWnd::StartFontWarmUp() {

@@ -23,9 +23,10 @@ constexpr unsigned kAutoRetryMs = 1000;
 
 }  // namespace
 
-int InstallUIMainWnd::ShowMessageBox(EnumMsgType type) {
+int InstallUIMainWnd::ShowMessageBox(EnumMsgType type, const wchar_t* describeText) {
   LOG(INFO) << " ShowMsgBox: " << static_cast<int>(type);
-  auto* box = new MessageBoxWnd(type, languageIndex_);  // deletes itself with its window
+  // Deletes itself with its window.
+  auto* box = new MessageBoxWnd(type, languageIndex_, describeText);
   return box->ShowModal(this);
 }
 

@@ -23,6 +23,12 @@ std::wstring Trimmed(const std::wstring& text) {
   return text.substr(first, text.find_last_not_of(L' ') - first + 1);
 }
 
+// A caption as a title: "Installation Path:" gives "Installation Path".
+std::wstring WithoutColon(std::wstring caption) {
+  caption.erase(caption.find_last_not_of(L" :\uFF1A\u00A0") + 1);
+  return caption;
+}
+
 std::wstring WithSlash(std::wstring folder) {
   if (folder.empty() || folder.back() != L'/') folder.push_back(L'/');
   return folder;
@@ -82,7 +88,9 @@ std::wstring InstallUIMainWnd::GetInstallPath() {
 
 int InstallUIMainWnd::BrowseInstallPath() {
   const std::wstring current = installFilePathEdit_ ? installFilePathEdit_->GetText() : L"";
-  std::optional<std::wstring> folder = ui::ChooseFolder(this, L"", current);
+  const std::wstring title =
+      WithoutColon(GetLanguageText(L"install_page", L"install_path_text", languageIndex_));
+  std::optional<std::wstring> folder = ui::ChooseFolder(this, title, current);
   if (!folder) return -1;
   UpdateSpaceLabels(*folder);
   if (folder->find(L"Brisko") == std::wstring::npos) *folder = WithSlash(*folder) + L"Brisko";

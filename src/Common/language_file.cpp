@@ -37,6 +37,7 @@ constexpr const wchar_t* kInstallPageNames[] = {
     L"install_minbtn", L"install_closebtn", L"finish_label", L"start_app", L"agree_improvement",
     L"extra_text", L"text_fail_retry", L"retry_btn", L"text_fail_advice", L"anima_text_1",
     L"anima_text_2", L"anima_text_3", L"anima_text_4", L"anima_text_5",
+    L"minbtn_tip", L"slide_dot_tip", L"install_progress_name", L"license_text_name",
 };
 
 constexpr const wchar_t* kMessagePageNames[] = {
@@ -48,6 +49,8 @@ constexpr const wchar_t* kMessagePageNames[] = {
     L"InternetFailDesText", L"InternetFailQueText", L"InternetTimeoutDesText",
     L"InternetTimeoutQueText", L"ConfirmText", L"NoEnoughSpaceDesText", L"OkButtonText",
     L"NotSupportSystemDesText", L"AgreeDesText", L"AgreeInstallText", L"NotAgreeText",
+    L"PathNotAbsoluteText", L"PathQuoteText", L"PathParentText", L"PathTooLongText",
+    L"PathNotWritableText",
 };
 
 constexpr int kChineseIndex = 2;

@@ -7,6 +7,8 @@
 #include "Common/install_messages.h"
 #include "Common/language_document.h"
 #include "Common/language_file.h"
+#include "platform/paths.h"
+#include "system/file_version.h"
 #include "system/settings_file.h"
 #include "ui/control.h"
 #include "ui/keys.h"
@@ -80,23 +82,24 @@ void Press(ui::Control* button) {
 
 }  // namespace
 
-MessageBoxWnd::MessageBoxWnd(EnumMsgType type, int languageIndex)
-    : type_(type), languageIndex_(languageIndex) {}
+MessageBoxWnd::MessageBoxWnd(EnumMsgType type, int languageIndex, const wchar_t* describeText)
+    : type_(type), languageIndex_(languageIndex), describeText_(describeText) {}
 
 MessageBoxWnd::~MessageBoxWnd() = default;
 
 
 int MessageBoxWnd::ShowModal(ui::WindowBase* owner) {
-  if (!Create(owner, L"MSGUIDemo", 0, 0, 452, 190)) {
+  // The task switcher shows the product's title; the internal name stays
+  // the window's role.
+  const std::wstring title =
+      owner ? owner->GetTitle() : GetFileVersionStrings(platform::GetExecutablePath()).productName;
+  if (!Create(owner, title, 0, 0, 452, 190)) {
     LOG(INFO) << " The message box " << static_cast<int>(type_) << " cannot be created";
     delete this;
     return -1;
   }
-  if (owner) {
-    owner->Restore();
-    // The box's own title is an internal name; readers announce the product's.
-    SetAccessibleName(owner->GetTitle());
-  }
+  SetRole(L"MSGUIDemo");
+  if (owner) owner->Restore();
   MessageBoxWnd* const outer = g_showing;
   g_showing = this;
   const int result = WindowBase::ShowModal(owner);
@@ -141,7 +144,8 @@ void MessageBoxWnd::FillTexts() {
   };
   SetText(btnYes_, text(keys.yes));
   SetText(btnNo_, text(keys.no));
-  SetText(msgDescribe_, text(keys.describe));
+  const std::wstring own = describeText_ ? text(describeText_) : std::wstring();
+  SetText(msgDescribe_, own.empty() ? text(keys.describe) : own);
   SetText(msgQuestion_, text(keys.question));
 }
 

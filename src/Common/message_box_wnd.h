@@ -22,7 +22,10 @@ class MessageBoxWnd : public ui::WindowBase {
   static constexpr int kResultNo = 2;
 
   // Construct with new: the box deletes itself (see ShowModal).
-  MessageBoxWnd(EnumMsgType type, int languageIndex);
+  // `describeText` names a "message_page" text said instead of the type's
+  // own description (which rule a refused folder broke); the type's stays
+  // when the language file lacks it.
+  MessageBoxWnd(EnumMsgType type, int languageIndex, const wchar_t* describeText = nullptr);
 
   // Creates the box over `owner` (may be null), brings a minimised owner
   // back, and shows the box modally: kResultYes when btn_yes closed it,
@@ -57,6 +60,7 @@ class MessageBoxWnd : public ui::WindowBase {
 
   const EnumMsgType type_;
   const int languageIndex_;
+  const wchar_t* const describeText_;
   ui::Control* closebtn_ = nullptr;
   ui::Control* btnYes_ = nullptr;
   ui::Control* btnNo_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Common/number_template.h"
 
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +34,29 @@ bool IsSafeFormat(const std::wstring& format) {
   return true;
 }
 
+// `format` with its "%%" made "%" and its `directive`s ("%s", "%d") filled
+// with `values` in order; unchanged when it holds any other directive or
+// more of them than there are values.
+std::wstring FillTemplate(const std::wstring& format, wchar_t directive,
+                          const std::vector<std::wstring>& values) {
+  std::wstring result;
+  std::size_t filled = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != L'%') {
+      result.push_back(format[i]);
+    } else if (i + 1 < format.size() && format[i + 1] == L'%') {
+      result.push_back(L'%');
+      ++i;
+    } else if (i + 1 < format.size() && format[i + 1] == directive && filled < values.size()) {
+      result += values[filled++];
+      ++i;
+    } else {
+      return format;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::wstring FormatNumberTemplate(const std::wstring& format, double value) {
@@ -45,21 +69,9 @@ std::wstring FormatNumberTemplate(const std::wstring& format, double value) {
 }
 
 std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text) {
-  std::wstring result;
-  bool filled = false;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != L'%') {
-      result.push_back(format[i]);
-    } else if (i + 1 < format.size() && format[i + 1] == L'%') {
-      result.push_back(L'%');
-      ++i;
-    } else if (i + 1 < format.size() && format[i + 1] == L's' && !filled) {
-      result += text;
-      filled = true;
-      ++i;
-    } else {
-      return format;
-    }
-  }
-  return result;
+  return FillTemplate(format, L's', {text});
+}
+
+std::wstring FormatCountTemplate(const std::wstring& format, int first, int second) {
+  return FillTemplate(format, L'd', {std::to_wstring(first), std::to_wstring(second)});
 }

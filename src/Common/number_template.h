@@ -12,3 +12,7 @@ std::wstring FormatNumberTemplate(const std::wstring& format, double value);
 // The same for a text: the format's one "%s" (and any "%%") filled in; a
 // format with any other directive is returned unchanged.
 std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text);
+
+// The same for a text with two counts ("Slide %d of %d"): its two "%d"
+// filled in order.
+std::wstring FormatCountTemplate(const std::wstring& format, int first, int second);

@@ -124,6 +124,7 @@ TEST_F(ScreenReader, MainWindowReadsLikeItLooks) {
     EXPECT_TRUE(reader::HasState(controls[i].get(), ATSPI_STATE_SHOWING)) << i;
   }
   EXPECT_TRUE(reader::HasState(controls[3].get(), ATSPI_STATE_ENABLED));
+  EXPECT_TRUE(reader::HasState(controls[3].get(), ATSPI_STATE_FOCUSED)) << "Install takes the focus";
   // The shipped configuration leaves the licence unticked.
   EXPECT_FALSE(reader::HasState(controls[4].get(), ATSPI_STATE_CHECKED)) << Tree();
   EXPECT_TRUE(reader::Find(controls[5].get(), ATSPI_ROLE_LINK, "Brisko License Agreement"))
@@ -134,12 +135,15 @@ TEST_F(ScreenReader, MainWindowReadsLikeItLooks) {
   ASSERT_TRUE(reader::DoAction(controls[6].get(), "click"));
   const Accessible combo = AwaitControl(ATSPI_ROLE_COMBO_BOX);
   ASSERT_TRUE(combo) << "the settings pane never opened\n" << Tree();
-  EXPECT_EQ(reader::NameOf(combo.get()), "English");
+  EXPECT_EQ(reader::NameOf(combo.get()), "Select Language :") << "named by its caption";
   std::vector<std::string> items;
+  std::vector<std::string> selected;  // the combo's value
   for (const Accessible& item : reader::Children(combo.get())) {
     EXPECT_EQ(reader::RoleOf(item.get()), ATSPI_ROLE_LIST_ITEM);
     items.push_back(reader::NameOf(item.get()));
+    if (reader::HasState(item.get(), ATSPI_STATE_SELECTED)) selected.push_back(items.back());
   }
+  EXPECT_EQ(selected, std::vector<std::string>{"English"});
   ASSERT_EQ(items.size(), 20u) << Tree();
   EXPECT_EQ(items[0], "English");
   EXPECT_EQ(items[2], "简体中文");
@@ -155,7 +159,7 @@ TEST_F(ScreenReader, MainWindowReadsLikeItLooks) {
 
 // Install with the licence unticked asks in a dialog, described by its
 // message; agreeing through its button starts the install, whose progress
-// page reads its bar's value.
+// page reads its bar's name and value and names the slide dots.
 TEST_F(ScreenReader, LicenceQuestionIsADialogAndProgressFollows) {
   const Accessible install = AwaitControl(ATSPI_ROLE_PUSH_BUTTON, "Install");
   ASSERT_TRUE(install) << Tree();
@@ -176,6 +180,10 @@ TEST_F(ScreenReader, LicenceQuestionIsADialogAndProgressFollows) {
 
   const Accessible bar = AwaitControl(ATSPI_ROLE_PROGRESS_BAR);
   ASSERT_TRUE(bar) << "no progress page after agreeing\n" << Tree();
+  EXPECT_EQ(reader::NameOf(bar.get()), "Installation progress");
+  for (const char* dot : {"Slide 1 of 3", "Slide 2 of 3", "Slide 3 of 3"}) {
+    EXPECT_TRUE(reader::Find(frame_.get(), ATSPI_ROLE_RADIO_BUTTON, dot)) << dot << "\n" << Tree();
+  }
   const reader::Value value = reader::ValueOf(bar.get());
   EXPECT_EQ(value.min, 0);
   EXPECT_EQ(value.max, 100);

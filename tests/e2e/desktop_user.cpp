@@ -36,8 +36,9 @@ CommandResult DesktopUser::Run(const std::string& program, const std::vector<std
 
 // A search fails outright when a window it looks at vanishes meanwhile
 // (BadWindow), as the stub's windows do while it closes: search again.
-std::string DesktopUser::AwaitWindow(const std::string& title, std::chrono::seconds limit) const {
-  return AwaitSearch({"--name", title}, limit);
+std::string DesktopUser::AwaitWindow(const std::string& title, std::chrono::seconds limit,
+                                     const std::string& except) const {
+  return AwaitSearch({"--name", title}, limit, except);
 }
 
 std::string DesktopUser::AwaitWindowOf(pid_t pid, const std::string& title,
@@ -46,17 +47,22 @@ std::string DesktopUser::AwaitWindowOf(pid_t pid, const std::string& title,
 }
 
 std::string DesktopUser::AwaitSearch(const std::vector<std::string>& terms,
-                                     std::chrono::seconds limit) const {
+                                     std::chrono::seconds limit, const std::string& except) const {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string window;
   WaitUntil(
       [&] {
         const auto left = std::chrono::ceil<std::chrono::seconds>(
             deadline - std::chrono::steady_clock::now());
-        std::vector<std::string> args = {"search", "--sync", "--onlyvisible"};
+        // Waiting in xdotool ends at the first match, which may be `except`.
+        std::vector<std::string> args = {"search", "--onlyvisible"};
+        if (except.empty()) args.push_back("--sync");
         args.insert(args.end(), terms.begin(), terms.end());
         const CommandResult found = Run("xdotool", args, std::max(left, 1s));
-        if (found.exitCode == 0) window = found.out.substr(0, found.out.find('\n'));
+        std::istringstream lines(found.out);
+        for (std::string line; window.empty() && std::getline(lines, line);) {
+          if (line != except) window = line;
+        }
         return !window.empty();
       },
       limit, 100ms);

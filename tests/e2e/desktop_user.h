@@ -18,9 +18,11 @@ class DesktopUser {
   // Screenshots go to `shots`, which is created when missing.
   DesktopUser(std::string display, std::filesystem::path shots);
 
-  // The first visible window whose title matches `title`, waiting up to
-  // `limit`; empty when none showed.
-  std::string AwaitWindow(const std::string& title, std::chrono::seconds limit) const;
+  // The first visible window whose title matches `title`, other than
+  // `except` (a box titled as its owner is), waiting up to `limit`; empty
+  // when none showed.
+  std::string AwaitWindow(const std::string& title, std::chrono::seconds limit,
+                          const std::string& except = {}) const;
   // The same among the windows of process `pid` only: the stub's launch
   // window and the product's own window carry the same title.
   std::string AwaitWindowOf(pid_t pid, const std::string& title, std::chrono::seconds limit) const;
@@ -34,7 +36,8 @@ class DesktopUser {
   std::filesystem::path Shoot(const std::string& window, const std::string& name) const;
 
  private:
-  std::string AwaitSearch(const std::vector<std::string>& terms, std::chrono::seconds limit) const;
+  std::string AwaitSearch(const std::vector<std::string>& terms, std::chrono::seconds limit,
+                          const std::string& except = {}) const;
   // `program` with `args` on the display, ended when `limit` has passed.
   CommandResult Run(const std::string& program, const std::vector<std::string>& args,
                     std::chrono::seconds limit) const;

@@ -73,7 +73,7 @@ class Road : public ::testing::Test {
 
   // Clicks at (x, y) of the message box once it shows.
   void ClickInBox(int x, int y) {
-    const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+    const std::string box = road_.user().AwaitWindow("Brisko Setup", kWindowLimit, window_);
     ASSERT_FALSE(box.empty()) << "no message box showed";
     ASSERT_TRUE(road_.user().ClickAt(box, x, y));
   }
@@ -211,7 +211,7 @@ TEST_F(Road, FailedVerificationDeletesThePackageAndTryAgainFetchesItAnew) {
 
   ASSERT_TRUE(AwaitInLog(" ShowMsgBox: 7", kDownloadLimit)) << Log();
   EXPECT_NE(Log().find(" VerifyEmbeddedSignature result is "), std::string::npos);
-  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  const std::string box = road_.user().AwaitWindow("Brisko Setup", kWindowLimit, window_);
   ASSERT_FALSE(box.empty());
   Shoot(box, "md5-box");
   ASSERT_TRUE(road_.user().ClickAt(box, kBoxCloseX, kBoxCloseY));
@@ -245,7 +245,7 @@ TEST_F(Road, TryAgainAfterTheServerDiedResumesTheDownload) {
   ASSERT_TRUE(AwaitInLog(" Tasks info, round end, current = 12", kFailedRoundsLimit)) << Log();
   // The last round saw no byte for 60 seconds: the interrupted-download box.
   EXPECT_TRUE(AwaitInLog(" ShowMsgBox: 10", kWindowLimit)) << Log();
-  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  const std::string box = road_.user().AwaitWindow("Brisko Setup", kWindowLimit, window_);
   ASSERT_FALSE(box.empty()) << "no failure box";
   Shoot(box, "failure-box");
   EXPECT_TRUE(fs::exists(road_.taskInfo())) << "the failed rounds dropped the task file";
@@ -281,7 +281,7 @@ TEST_F(Road, CancelEndsTheStubAndTheNextStartResumes) {
   ASSERT_TRUE(AwaitInLog(" Tasks info, download success(0)", kDownloadLimit)) << Log();
 
   ASSERT_TRUE(road_.user().CloseFromDesktop(window_));
-  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  const std::string box = road_.user().AwaitWindow("Brisko Setup", kWindowLimit, window_);
   ASSERT_FALSE(box.empty()) << "closing did not ask";
   Shoot(box, "cancel-box");
   ASSERT_TRUE(road_.user().ClickAt(box, kLeftX, kButtonY));  // "Yes"

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "Common/language_document.h"
+#include "Common/message_box_wnd.h"
 #include "Common/msg_type.h"
 #include "fixtures/child_process.h"
 #include "fixtures/wait_until.h"
@@ -112,34 +114,42 @@ TEST_F(PreInstallChecks, SpaceIsCheckedOnlyForTheUpdateServersRecord) {
   EXPECT_TRUE(fs::is_directory(platform::ToUtf8(apps_ + L"/Brisko")));
 }
 
+// Each refusal says which rule the folder broke, in the box's words.
 TEST_F(PreInstallChecks, UnusableInstallationFolderIsRefusedAndNothingChanges) {
   struct Case {
     const char* why;
     std::wstring edit;
+    const wchar_t* said;  // the "message_page" text the box shows
   };
   std::wstring deep = apps_;
   while (deep.size() < 4000) deep += L"/" + std::wstring(std::min<std::size_t>(200, 4000 - deep.size() - 1), L'd');
   std::vector<Case> cases = {
-      {"climbs out", apps_ + L"/a/../b"},
-      {"relative", L"apps/tools"},
-      {"a Windows drive", L"C:\\Apps"},
-      {"ends the /DIR= argument", apps_ + L"/x\"y"},
-      {"4000 characters", deep},
+      {"climbs out", apps_ + L"/a/../b", L"PathParentText"},
+      {"relative", L"apps/tools", L"PathNotAbsoluteText"},
+      {"a Windows drive", L"C:\\Apps", L"PathNotAbsoluteText"},
+      {"ends the /DIR= argument", apps_ + L"/x\"y", L"PathQuoteText"},
+      {"4000 characters", deep, L"PathTooLongText"},
   };
   const fs::path readOnly = tmp_.path() / "read-only";
   fs::create_directories(readOnly);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
   if (::geteuid() != 0) {  // root writes anywhere
-    cases.push_back({"read-only", platform::FromUtf8(readOnly.string()) + L"/apps"});
+    cases.push_back({"read-only", platform::FromUtf8(readOnly.string()) + L"/apps", L"PathNotWritableText"});
   }
 
+  const LanguageDocument language(window_.languageIndex());
   ClearEvents();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SetPathEdit(c.edit);
-    AnswerBoxes({{L"btn_yes"}});
+    std::wstring said;
+    AnswerBoxes({{L"btn_yes", [&said] {
+                    said = MessageBoxWnd::Showing()->GetPaintManager().FindControl(L"msg_describe")->GetText();
+                  }}});
     EXPECT_FALSE(window_.PrepareInstallEnvironment());
     EXPECT_EQ(TakeBoxes(), std::vector<int>{MsgPathError});
+    EXPECT_EQ(said, language.Text(L"message_page", c.said));
+    EXPECT_NE(said, L"");
     EXPECT_EQ(PathEdit(), c.edit);
     EXPECT_EQ(Page(L"main_tablayout"), 0);
   }

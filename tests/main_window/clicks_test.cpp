@@ -11,6 +11,8 @@
 #include "ui/check_box.h"
 #include "ui/keys.h"
 #include "ui/message_loop.h"
+#include "ui/messages.h"
+#include "ui/paint_manager.h"
 
 namespace {
 
@@ -89,6 +91,18 @@ TEST_F(MainWindowClicks, DecliningTheLicenceLeavesTheWindowAsItWas) {
     EXPECT_EQ(CountEvents(events, "StartTimeDate"), 0u) << "the attempt went on";
     EXPECT_TRUE(FunnelHas("Disagree"));
   }
+}
+
+// A keyboard user's first Enter installs: Install has the focus from the
+// start, without a ring until the keyboard moves it.
+TEST_F(MainWindowClicks, InstallHasTheFocusFromTheStartSoEnterInstalls) {
+  const ui::PaintManager& manager = window_.GetPaintManager();
+  EXPECT_EQ(manager.GetFocus(), Find(L"install_btn"));
+  EXPECT_FALSE(manager.IsFocusVisible());
+  AnswerBoxes({{L"btn_no"}});
+  window_.PostMessage(ui::WM_KEYDOWN, ui::Key::kReturn, 0);
+  ASSERT_TRUE(PumpUntil([this] { return !TakeBoxes().empty(); }));
+  EXPECT_EQ(LogCount("not agree Privacy Policy and User License Agreement"), 1u);
 }
 
 TEST_F(MainWindowClicks, AgreeingTicksTheLicenceAndStartsTheAttempt) {

@@ -131,6 +131,35 @@ class LanguageRenders : public test::MainWindowHandlers {
     EXPECT_EQ(cairo_surface_write_to_png(strip, png.c_str()), CAIRO_STATUS_SUCCESS) << png;
   }
 
+  // Controls without a text are named in the language (screen readers and
+  // tool tips), and the folder chooser has a title in it.
+  void CheckNamesAndTitles(const LanguageDocument& file) {
+    const auto text = [&file](const wchar_t* name) { return file.Text(L"install_page", name); };
+    const struct {
+      const wchar_t* control;
+      std::wstring name;
+    } named[] = {
+        {L"minbtn", text(L"minbtn_tip")},
+        {L"closebtn", text(L"install_closebtn")},
+        {L"install_progress", text(L"install_progress_name")},
+        {L"license_text", text(L"license_text_name")},
+    };
+    for (const auto& [control, name] : named) {
+      EXPECT_NE(name, L"") << platform::ToUtf8(control);
+      EXPECT_EQ(Find(control)->GetToolTip(), name) << platform::ToUtf8(control);
+    }
+    for (int dot = 1; dot <= 3; ++dot) {
+      const std::wstring tip = Find((L"image_play_option" + std::to_wstring(dot)).c_str())->GetToolTip();
+      EXPECT_NE(tip.find(std::to_wstring(dot)), std::wstring::npos) << platform::ToUtf8(tip);
+      EXPECT_NE(tip.find(L'3'), std::wstring::npos) << platform::ToUtf8(tip);
+      EXPECT_EQ(tip.find(L'%'), std::wstring::npos) << platform::ToUtf8(tip);
+    }
+    Click(L"browser_btn");
+    EXPECT_NE(chooserTitle_, L"");
+    EXPECT_TRUE(text(L"install_path_text").starts_with(chooserTitle_)) << "the caption, without its colon";
+    EXPECT_FALSE(chooserTitle_.ends_with(L":") || chooserTitle_.ends_with(L"\uFF1A"));
+  }
+
   static bool running_;
 };
 
@@ -162,6 +191,7 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
     ASSERT_EQ(WindowHeight(), 560);
     ASSERT_EQ(Page(L"set_layout"), kSettingsPage);
     RenderAndCheck(index, "pane");
+    CheckNamesAndTitles(file);
 
     Click(L"install_setting");
     window_.GetPaintManager().OnMouseLeave();

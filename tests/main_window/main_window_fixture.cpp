@@ -76,7 +76,8 @@ void MainWindowHandlers::SetUp() {
     return true;
   });
   ui::SetFolderChooserForTesting(
-      [this](ui::WindowBase*, const std::wstring&, const std::wstring& initial) {
+      [this](ui::WindowBase*, const std::wstring& title, const std::wstring& initial) {
+        chooserTitle_ = title;
         chooserInitial_ = initial;
         return chooserAnswer_;
       });

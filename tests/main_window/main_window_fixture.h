@@ -161,6 +161,7 @@ class MainWindowHandlers : public ::testing::Test {
   std::wstring labelTemplate_;
   std::optional<std::wstring> chooserAnswer_;
   std::wstring chooserInitial_;
+  std::wstring chooserTitle_;
   HandlerWindow window_{L"CV_UI_Frame_handlers_" + std::to_wstring(::getpid())};
   MainWindowTestPeer peer_{window_};
 

@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <string>
 
 #include "Common/alient_wnd.h"
 #include "Common/install_messages.h"
 #include "Common/message_box_wnd.h"
 #include "box_fixture.h"
 #include "fixtures/child_process.h"
+#include "fixtures/pump_until.h"
 #include "fixtures/xvfb_server.h"
 #include "ui/gtk/gtk_window_host.h"
 #include "ui/message_loop.h"
@@ -76,6 +77,8 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
   GtkWindow* transientFor = nullptr;
   ui::Rect boxRect;
   bool ownerEnabled = true;
+  std::string title;
+  std::string role;
   WhenReady(
       [box] {
         GtkWidget* widget = WidgetOf(*box);
@@ -84,6 +87,8 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
       [&, box] {
         GtkWidget* widget = WidgetOf(*box);
         transientFor = gtk_window_get_transient_for(GTK_WINDOW(widget));
+        title = gtk_window_get_title(GTK_WINDOW(widget));
+        role = gtk_window_get_role(GTK_WINDOW(widget));
         boxRect = box->GetWindowRect();
         ownerEnabled = owner.IsWindowEnabled();
         gtk_window_close(GTK_WINDOW(widget));  // the desktop's close button
@@ -91,8 +96,12 @@ TEST_F(MessageBoxGtkTest, TransientForItsOwnerCentredOverItAndClosedByTheDesktop
   EXPECT_EQ(box->ShowModal(&owner), 2);
 
   EXPECT_EQ(transientFor, GTK_WINDOW(ownerWidget));
+  EXPECT_EQ(title, "Installer") << "the task switcher shows the owner's title";
+  EXPECT_EQ(role, "MSGUIDemo");
   EXPECT_FALSE(ownerEnabled);
   EXPECT_TRUE(owner.IsWindowEnabled());
+  EXPECT_TRUE(test::PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(ownerWidget)); }))
+      << "the keyboard's focus went back to the owner";
   EXPECT_EQ(boxRect, (ui::Rect{100 + (650 - 500) / 2, 80 + (360 - 190) / 2,
                                100 + (650 - 500) / 2 + 500, 80 + (360 - 190) / 2 + 190}));
   ui::PumpPendingMessages();
@@ -135,12 +144,8 @@ TEST_F(MessageBoxGtkTest, LaunchWindowIsSeeThroughWhereTheDesktopComposites) {
   test::ChildProcess compositor({"xcompmgr"}, {{"DISPLAY", test::XvfbServer::Display()}});
   ASSERT_TRUE(compositor.started()) << "xcompmgr did not start";
   GdkScreen* screen = gdk_screen_get_default();
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!gdk_screen_is_composited(screen) && std::chrono::steady_clock::now() < deadline) {
-    ui::PumpPendingMessages();
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(gdk_screen_is_composited(screen)) << "the compositor did not take the screen";
+  ASSERT_TRUE(test::PumpUntil([screen] { return gdk_screen_is_composited(screen); }, 10s))
+      << "the compositor did not take the screen";
 
   CAlientWnd launch(0, L"\"/bin/true\"", L"Brisko", 1, 0);
   bool alpha = false;
@@ -158,10 +163,7 @@ TEST_F(MessageBoxGtkTest, LaunchWindowIsSeeThroughWhereTheDesktopComposites) {
   // The tests after this one get a plain desktop back.
   compositor.Signal(SIGTERM);
   compositor.WaitForExit(10s);
-  while (gdk_screen_is_composited(screen) && std::chrono::steady_clock::now() < deadline + 10s) {
-    ui::PumpPendingMessages();
-    std::this_thread::sleep_for(10ms);
-  }
+  test::PumpUntil([screen] { return !gdk_screen_is_composited(screen); }, 10s);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cairo.h>
 
 #include "Common/install_messages.h"
+#include "Common/language_document.h"
 #include "Common/startup_collaborators.h"
 #include "box_fixture.h"
 #include "fixtures/temp_dir.h"
@@ -26,6 +27,8 @@
 #include "ui/message_loop.h"
 #include "ui/paint_manager.h"
 #include "ui/painter.h"
+#include "ui/shown_texts.h"
+#include "ui/text_layout.h"
 #include "ui/ui_tasks.h"
 
 namespace {
@@ -101,8 +104,8 @@ class MessageBoxTest : public ::testing::Test {
   // Shows a new box of `type` over the owner; `inside` runs once the box is
   // open, as the user would act on it. Returns the box's result.
   int Show(int type, std::function<void(MessageBoxWnd&)> inside, int languageIndex = 0,
-           ui::WindowBase* owner = nullptr) {
-    auto* box = new MessageBoxWnd(static_cast<EnumMsgType>(type), languageIndex);
+           ui::WindowBase* owner = nullptr, const wchar_t* describeText = nullptr) {
+    auto* box = new MessageBoxWnd(static_cast<EnumMsgType>(type), languageIndex, describeText);
     ui::PostUiTask([box, inside = std::move(inside)] { inside(*box); });
     // A box nobody answers fails the test with 99 instead of hanging it.
     const unsigned guard = ui::AddUiTimer(5000, [box] { box->Close(99); });
@@ -351,6 +354,38 @@ TEST_F(MessageBoxTest, LanguageFileVariants) {
     EXPECT_EQ(view.no, c.expected.no) << c.name;
     EXPECT_EQ(view.noVisible, c.expected.noVisible) << c.name;
   }
+}
+
+// A refused folder's box says the rule it broke, in every language, in
+// words that fit the box; a text the language file lacks leaves the type's.
+TEST_F(MessageBoxTest, PathRuleTextsReplaceTheDescriptionAndFitInEveryLanguage) {
+  const wchar_t* const rules[] = {L"PathNotAbsoluteText", L"PathQuoteText", L"PathParentText",
+                                  L"PathTooLongText", L"PathNotWritableText"};
+  const std::string renders = WideToUtf8(platform::GetExecutableDir()) + "renders";
+  std::filesystem::create_directories(renders);
+  for (int language = 0; language < 20; ++language) {
+    const LanguageDocument file(language);
+    for (const wchar_t* rule : rules) {
+      const std::string where = std::to_string(language) + " " + WideToUtf8(rule);
+      Show(MsgPathError, [&](MessageBoxWnd& box) {
+        EXPECT_EQ(Find(box, L"msg_describe")->GetText(), file.Text(L"message_page", rule)) << where;
+        EXPECT_NE(Find(box, L"msg_describe")->GetText(), L"") << where;
+        if (rule == rules[4]) {  // the longest, kept in renders/ for a look
+          ASSERT_TRUE(ui::RenderToPng(box.GetPaintManager(), renders + "/path_rule_" + std::to_string(language) + ".png"));
+        }
+        ui::ForEachShownText(box.GetPaintManager(), [&](const ui::Control& c, const ui::TextLayout& layout) {
+          EXPECT_FALSE(layout.Overflows()) << where << " " << WideToUtf8(c.GetName());
+          EXPECT_EQ(layout.UnknownGlyphCount(), 0) << where << " " << WideToUtf8(c.GetName());
+        });
+        Click(box, L"closebtn");
+      }, language, nullptr, rule);
+    }
+  }
+  Show(MsgPathError, [](MessageBoxWnd& box) {
+    EXPECT_EQ(Find(box, L"msg_describe")->GetText(),
+              LanguageDocument(0).Text(L"message_page", L"PathErrorDesText"));
+    Click(box, L"closebtn");
+  }, 0, nullptr, L"NoSuchText");
 }
 
 // Every box drawn as it would appear; the PNGs stay in renders/ beside the

@@ -45,6 +45,10 @@ const std::map<std::string, std::string> kInstallPageTexts{
     {"anima_text_3", "#@!AnimationText3#@!"},
     {"anima_text_4", "#@!AnimationText4#@!"},
     {"anima_text_5", "#@!AnimationText5#@!"},
+    {"minbtn_tip", "Minimize"},
+    {"slide_dot_tip", "Slide %d of %d"},
+    {"install_progress_name", "Installation progress"},
+    {"license_text_name", "License Agreement"},
 };
 
 // The message texts the message boxes show; the names without a text here
@@ -78,6 +82,16 @@ const std::map<std::string, std::string> kMessagePageTexts{
     {"ConfirmText", "Confirm"},
     {"AgreeInstallText", "Agree and Install"},
     {"NotAgreeText", "Disagree"},
+    {"PathNotAbsoluteText",
+     "{f 1}The installation path must be a full path that begins with /. Please choose again!{/f}"},
+    {"PathQuoteText",
+     "{f 1}The installation path must not contain the character \". Please choose again!{/f}"},
+    {"PathParentText",
+     "{f 1}The installation path must not contain \"..\". Please choose again!{/f}"},
+    {"PathTooLongText", "{f 1}The installation path is too long. Please choose a shorter one!{/f}"},
+    {"PathNotWritableText",
+     "{f 1}The installation folder cannot be created or written to. Please choose another "
+     "one!{/f}"},
     // Questions go into a hidden control: all of them are empty.
     {"FinshQueText", ""},
     {"ReplaceQueText", ""},
@@ -120,12 +134,12 @@ TEST_F(EnglishLanguage, HasExactlyTheTwoPages) {
   EXPECT_TRUE(pages_.count("message_page"));
 }
 
-TEST_F(EnglishLanguage, CarriesThe55NamesOnceEachInTheirPage) {
+TEST_F(EnglishLanguage, CarriesThe64NamesOnceEachInTheirPage) {
   std::map<std::string, std::string> expectedPage;
   for (const auto& [name, text] : kInstallPageTexts) expectedPage[name] = "install_page";
   for (const auto& [name, text] : kMessagePageTexts) expectedPage[name] = "message_page";
   for (const std::string& name : kFreeMessageNames) expectedPage[name] = "message_page";
-  ASSERT_EQ(expectedPage.size(), 55u);
+  ASSERT_EQ(expectedPage.size(), 64u);
 
   for (const auto& [name, page] : expectedPage) {
     EXPECT_EQ(occurrences_[name], 1) << name;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "e2e/desktop_user.h"
 #include "fixtures/run_command.h"
+#include "fixtures/wait_until.h"
 #include "startup/stub_sandbox.h"
 
 namespace {
@@ -55,9 +57,13 @@ class MainWindowInput : public ::testing::Test {
     return false;
   }
 
+  // The message box shown over the window, titled as the window is; empty
+  // when none shows within a few seconds.
+  std::string AwaitBox() const { return user_.AwaitWindow("Brisko Setup", 10s, window_); }
+
   // Clicks at (x, y) of the message box once it shows.
   void ClickInBox(int x, int y) {
-    const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+    const std::string box = AwaitBox();
     ASSERT_FALSE(box.empty());
     Xdotool({"mousemove", "--window", box, std::to_string(x), std::to_string(y), "click", "1"});
   }
@@ -65,6 +71,7 @@ class MainWindowInput : public ::testing::Test {
   static constexpr int kCloseX = 624, kCloseY = 24;  // the close button, top right
   static constexpr int kYesX = 162, kNoX = 338, kBoxButtonY = 154;  // the box's two buttons
   test::StubSandbox sandbox_;
+  const test::DesktopUser user_{sandbox_.display(), sandbox_.home() / "shots"};
   std::unique_ptr<test::ChildProcess> stub_;
   fs::path log_;
   std::string window_;
@@ -91,18 +98,19 @@ TEST_F(MainWindowInput, ReleaseOutsideTheButtonDoesNotClose) {
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
 
-// The keyboard alone: Shift+Tab from nowhere lands on the last control in
-// view ("Install Setting"), Enter opens the settings pane; Escape asks to
-// close, and Escape in the box answers no.
+// The keyboard alone: from Install, which has the focus at start, three
+// Tabs (the licence box, its link) reach "Install Setting", whose Enter
+// opens the settings pane; Escape asks to close, and Escape in the box
+// answers no.
 TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
   Xdotool({"windowfocus", "--sync", window_});  // no window manager gives it the focus
-  Xdotool({"key", "shift+Tab", "Return"});
+  Xdotool({"key", "Tab", "Tab", "Tab", "Return"});
   EXPECT_TRUE(WaitForHeight(560)) << "the settings pane did not open";
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForHeight(360)) << "the settings pane did not close";
 
   Xdotool({"key", "Escape"});
-  const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+  const std::string box = AwaitBox();
   ASSERT_FALSE(box.empty());
   Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
   EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "Escape in the box closed the stub";
@@ -115,21 +123,70 @@ TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
 // the user's next press does.
 TEST_F(MainWindowInput, HoldingEnterOnInstallLeavesTheAgreementToTheUser) {
   Xdotool({"windowfocus", "--sync", window_});
-  // minbtn, closebtn, install_btn; the licence starts unticked.
-  Xdotool({"key", "Tab", "Tab", "Tab"});
+  // Install has the focus from the start; the licence starts unticked.
   Xdotool({"keydown", "Return"});
-  const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+  const std::string box = AwaitBox();
   ASSERT_FALSE(box.empty());
   std::this_thread::sleep_for(1500ms);  // well past the X server's repeat delay
   Xdotool({"keyup", "Return"});
-  const test::CommandResult stillOpen = test::RunCommand(
-      {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "search", "--onlyvisible", "--name", "MSGUIDemo"});
-  EXPECT_EQ(stillOpen.out.substr(0, stillOpen.out.find('\n')), box) << "the held key answered the box";
+  EXPECT_EQ(AwaitBox(), box) << "the held key answered the box";
 
   // The box's answer is the user's own key.
   Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
   EXPECT_FALSE(sandbox_.WaitForLogLine("not agree Privacy Policy", 10s).empty());
   EXPECT_EQ(test::CountOccurrences(test::ReadFile(log_), " Click install button"), 1);
+  stub_->Signal(SIGTERM);
+  EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+}
+
+// However the agreement box ends, the window takes keys and the desktop's
+// close request again at once, without a click: Escape asks to close, and
+// so does WM_DELETE_WINDOW, each with its own box. Enter, last, agrees and
+// leaves the progress page to be asked on.
+TEST_F(MainWindowInput, AfterABoxEndsTheWindowTakesKeysAndTheDesktopsCloseAtOnce) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> end;  // xdotool's command on the box, "%1" standing for it
+  };
+  const std::string no_x = std::to_string(kNoX), button_y = std::to_string(kBoxButtonY);
+  const Case cases[] = {
+      {"Escape", {"key", "Escape"}},
+      {"a click on Disagree", {"mousemove", "--window", "%1", no_x, button_y, "click", "1"}},
+      {"Enter", {"key", "Return"}},
+  };
+  const std::string asked = " ShowMsgBox: 2";
+  int times = 0;
+  auto AwaitAsked = [&] {
+    ++times;
+    return test::WaitUntil(
+        [&] { return test::CountOccurrences(test::ReadFile(log_), asked) >= times; }, 5s, 10ms);
+  };
+  auto BoxGone = [&] {
+    return test::WaitUntil([&] { return user_.AwaitWindow("Brisko Setup", 0s, window_).empty(); },
+                           10s, 10ms);
+  };
+  auto AnswerNo = [&] {
+    Xdotool({"windowfocus", "--sync", AwaitBox(), "key", "Escape"});
+    return BoxGone();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // The licence is unticked: Install, which has the focus, asks first.
+    Xdotool({"windowfocus", "--sync", window_, "key", "Return"});
+    const std::string box = AwaitBox();
+    ASSERT_FALSE(box.empty());
+    std::vector<std::string> end = {"windowfocus", "--sync", box};
+    for (const std::string& arg : c.end) end.push_back(arg == "%1" ? box : arg);
+    Xdotool(end);
+    ASSERT_TRUE(BoxGone());
+
+    Xdotool({"key", "Escape"});  // at once, and with no click to bring the focus back
+    ASSERT_TRUE(AwaitAsked()) << "the window ignored Escape";
+    ASSERT_TRUE(AnswerNo());
+    ASSERT_TRUE(user_.CloseFromDesktop(window_));
+    ASSERT_TRUE(AwaitAsked()) << "the window ignored the desktop's close";
+    ASSERT_TRUE(AnswerNo());
+  }
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }

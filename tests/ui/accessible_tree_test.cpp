@@ -195,7 +195,7 @@ TEST_F(AccessibleTree, WindowListsItsShownControlsInReadingOrder) {
                                     "label Test Installer",
                                     "push button Close",
                                     "label Welcome to #@!BrandName#@!. Read the terms.",
-                                    "combo box Deutsch",
+                                    "combo box Language",
                                     "radio button Quick",
                                     "radio button Custom",
                                     "entry ",
@@ -337,11 +337,10 @@ TEST_F(AccessibleTree, ActionsClickAsTheMouseDoes) {
 
   // Selecting an item picks it as a click on its row does, closing the list.
   ASSERT_TRUE(atk_selection_add_selection(ATK_SELECTION(combo.get()), 0));
-  ASSERT_TRUE(test::PumpUntil([&] { return NameOf(combo.get()) == "English"; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return HasState(items[0].get(), ATK_STATE_SELECTED); }));
   EXPECT_FALSE(HasState(combo.get(), ATK_STATE_EXPANDED));
-  EXPECT_TRUE(HasState(items[0].get(), ATK_STATE_SELECTED));
   EXPECT_TRUE(log.Saw("selection-changed"));
-  EXPECT_TRUE(log.Saw("property-change accessible-name"));
+  EXPECT_EQ(NameOf(combo.get()), "Language") << "the value is the selection, not the name";
 
   EXPECT_EQ(window_.heard, (std::vector<std::string>{"click agree", "selectchanged agree",
                                                      "link terms", "itemselect lang"}));

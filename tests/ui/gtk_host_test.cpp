@@ -15,7 +15,9 @@
 #include "tests/ui/test_support.h"
 #include "ui/folder_chooser.h"
 #include "ui/gtk/gtk_window_host.h"
+#include "ui/edit.h"
 #include "ui/keys.h"
+#include "ui/paint_manager.h"
 #include "ui/message_loop.h"
 #include "ui/resources.h"
 #include "ui/window_base.h"
@@ -334,6 +336,54 @@ TEST_F(GtkHostTest, ToolTipAppearsWhereTheLayoutGivesOne) {
   ui::PumpPendingMessages();
 }
 
+// The path field's shortcuts go through the desktop's clipboard: Ctrl+A
+// selects, Ctrl+C and Ctrl+X copy, Ctrl+V pastes over the selection; a
+// Ctrl+letter types nothing.
+TEST_F(GtkHostTest, FieldCopiesCutsAndPastesThroughTheClipboard) {
+  SkinWindow window;
+  ASSERT_TRUE(window.Create(nullptr, L"Installer", 0, 0, 0, 0));
+  window.ShowWindow();
+  GtkWidget* widget = WidgetOf(window);
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  ui::PaintManager& manager = window.GetPaintManager();
+  auto* field = ui::As<ui::Edit>(manager.FindControl(L"path"));
+  ASSERT_NE(field, nullptr);
+  manager.SetFocus(field);
+  GtkClipboard* clipboard = gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD);
+  auto ClipboardText = [clipboard] {
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    const std::string copied = text ? text : "";
+    g_free(text);
+    return copied;
+  };
+
+  PressKey(widget, GDK_KEY_a, GDK_CONTROL_MASK);
+  PressKey(widget, GDK_KEY_c, GDK_CONTROL_MASK);
+  EXPECT_EQ(field->GetText(), L"/opt/product");
+  EXPECT_EQ(ClipboardText(), "/opt/product");
+
+  PressKey(widget, GDK_KEY_BackSpace);
+  PressKey(widget, GDK_KEY_v, GDK_CONTROL_MASK);
+  PressKey(widget, GDK_KEY_v, GDK_CONTROL_MASK);
+  ASSERT_TRUE(test::PumpUntil([&] { return field->GetText() == L"/opt/product/opt/product"; }));
+
+  PressKey(widget, GDK_KEY_Home, GDK_SHIFT_MASK);
+  PressKey(widget, GDK_KEY_End);
+  PressKey(widget, GDK_KEY_Left, GDK_SHIFT_MASK);
+  PressKey(widget, GDK_KEY_Left, GDK_SHIFT_MASK);
+  PressKey(widget, GDK_KEY_x, GDK_CONTROL_MASK);
+  EXPECT_EQ(field->GetText(), L"/opt/product/opt/produ");
+  EXPECT_EQ(ClipboardText(), "ct");
+
+  gtk_clipboard_set_text(clipboard, "/srv", -1);  // as another program would
+  PressKey(widget, GDK_KEY_a, GDK_CONTROL_MASK);
+  PressKey(widget, GDK_KEY_v, GDK_CONTROL_MASK);
+  ASSERT_TRUE(test::PumpUntil([&] { return field->GetText() == L"/srv"; }));
+
+  gtk_window_close(GTK_WINDOW(widget));
+  ASSERT_TRUE(test::PumpUntil([&] { return !window.IsWindow(); }));
+}
+
 // Auto-repeat arrives as presses without releases, in whichever window has
 // the focus by then: Enter held on a button must not also answer the box
 // its first press opened. Keys that edit or move repeat as usual.
@@ -368,6 +418,21 @@ TEST_F(GtkHostTest, AHeldKeyActsOncePerPressAcrossWindows) {
   SendKey(b, GDK_KEY_RELEASE, GDK_KEY_Return, 0, 15050);
   EXPECT_EQ(second.keys,
             (std::vector<unsigned>{ui::Key::kReturn, ui::Key::kEscape, ui::Key::kEscape}));
+
+  // A box closed by Escape's press: the release went to its window, which
+  // was gone. Once a window of ours has the focus again, a key that is up
+  // is no longer held, and the next press acts at once.
+  second.keys.clear();
+  SendKey(b, GDK_KEY_PRESS, GDK_KEY_Escape, 0, 20000);
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(a)));
+  focus->focus_change.in = TRUE;
+  gtk_widget_event(a, focus);
+  gdk_event_free(focus);
+  SendKey(a, GDK_KEY_PRESS, GDK_KEY_Escape, 0, 20300);
+  SendKey(a, GDK_KEY_RELEASE, GDK_KEY_Escape, 0, 20350);
+  EXPECT_EQ(second.keys, std::vector<unsigned>{ui::Key::kEscape});
+  EXPECT_EQ(first.keys, (std::vector<unsigned>{ui::Key::kReturn, ui::Key::kEscape}));
 
   gtk_window_close(GTK_WINDOW(a));
   gtk_window_close(GTK_WINDOW(b));

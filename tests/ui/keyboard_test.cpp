@@ -272,6 +272,106 @@ TEST_F(KeyboardTest, ClickPlacesTheCaret) {
   EXPECT_EQ(edit.GetCaret(), 6u) << "past the text: at its end";
 }
 
+// Selection as a GTK entry has it: Shift with a movement extends, a plain
+// movement collapses, and typing, Backspace, Delete and Cut replace what is
+// selected, even in a full field. Copy and Cut go to the clipboard.
+TEST_F(KeyboardTest, SelectingReplacingAndCopyingInAField) {
+  ui::Edit& edit = EditField();
+  std::vector<std::wstring> clipboard;
+  manager_.SetClipboardWriter([&clipboard](const std::wstring& text) { clipboard.push_back(text); });
+  Focus(L"edit");
+  edit.SetText(L"/opt/app");  // full: maxchar is 8
+  constexpr unsigned kShift = ui::KeyModifier::kShift;
+  constexpr unsigned kCtrl = ui::KeyModifier::kControl;
+  struct Step {
+    unsigned key;  // 0: type `typed`
+    unsigned modifiers;
+    const wchar_t* typed;
+    const wchar_t* text;
+    std::size_t first, last;  // the selection
+    std::size_t caret;
+  };
+  const Step steps[] = {
+      {Key::kLeft, kShift, nullptr, L"/opt/app", 7, 8, 7},
+      {Key::kLeft, kShift, nullptr, L"/opt/app", 6, 8, 6},
+      {Key::kHome, kShift, nullptr, L"/opt/app", 0, 8, 0},
+      {Key::kRight, 0, nullptr, L"/opt/app", 8, 8, 8},  // collapses to the end
+      {Key::kHome, 0, nullptr, L"/opt/app", 0, 0, 0},
+      {Key::kEnd, kShift, nullptr, L"/opt/app", 0, 8, 8},
+      {Key::kLeft, 0, nullptr, L"/opt/app", 0, 0, 0},  // collapses to the start
+      {Key::kRight, kShift, nullptr, L"/opt/app", 0, 1, 1},
+      {0, 0, L"x", L"xopt/app", 1, 1, 1},  // replaces although the field is full
+      {0, 0, L"y", L"xopt/app", 1, 1, 1},  // full again
+      {Key::kA, kCtrl, nullptr, L"xopt/app", 0, 8, 8},
+      {Key::kC, kCtrl, nullptr, L"xopt/app", 0, 8, 8},
+      {0, 0, L"/srv/ab", L"/srv/ab", 7, 7, 7},
+      {Key::kLeft, kShift, nullptr, L"/srv/ab", 6, 7, 6},
+      {Key::kLeft, kShift, nullptr, L"/srv/ab", 5, 7, 5},
+      {Key::kDelete, 0, nullptr, L"/srv/", 5, 5, 5},
+      {Key::kLeft, kShift, nullptr, L"/srv/", 4, 5, 4},
+      {Key::kBack, 0, nullptr, L"/srv", 4, 4, 4},
+      {Key::kC, kCtrl, nullptr, L"/srv", 4, 4, 4},  // nothing selected: nothing copied
+      {Key::kHome, kShift, nullptr, L"/srv", 0, 4, 0},
+      {Key::kX, kCtrl, nullptr, L"", 0, 0, 0},
+  };
+  for (const Step& step : steps) {
+    if (step.key) {
+      EXPECT_TRUE(Press(step.key, step.modifiers)) << step.key;
+    } else {
+      EXPECT_TRUE(manager_.OnTextInput(step.typed));
+    }
+    const std::string at = platform::ToUtf8(step.text) + " after key " + std::to_string(step.key);
+    EXPECT_EQ(edit.GetText(), step.text) << at;
+    EXPECT_EQ(edit.GetSelection(), std::make_pair(step.first, step.last)) << at;
+    EXPECT_EQ(edit.GetCaret(), step.caret) << at;
+  }
+  EXPECT_EQ(clipboard, (std::vector<std::wstring>{L"xopt/app", L"/srv"}));
+  EXPECT_EQ(std::count(recorder_.events.begin(), recorder_.events.end(), "textchanged:edit"), 5);
+
+  // Text set by the program selects nothing.
+  edit.SetText(L"/home");
+  EXPECT_EQ(edit.GetSelection(), std::make_pair(std::size_t{5}, std::size_t{5}));
+  EXPECT_TRUE(edit.GetSelectedText().empty());
+}
+
+// The mouse selects by dragging and a word by a double click; a release
+// ends the drag.
+TEST_F(KeyboardTest, MouseSelectsByDragAndDoubleClick) {
+  ui::Edit& edit = EditField();
+  edit.SetText(L"/opt/app");
+  const ui::Rect box = edit.GetTextRect();
+  const int y = box.top + box.Height() / 2;
+  const int end_x = edit.GetCaretRect().left;  // the caret is after the text
+  manager_.OnMouseDown(box.left, y);
+  ASSERT_EQ(FocusName(), "edit");
+  manager_.OnMouseMove(end_x + 20, y);
+  EXPECT_EQ(edit.GetSelectedText(), L"/opt/app") << "dragged past the end";
+  manager_.OnMouseMove(box.left + 1, y);
+  EXPECT_EQ(edit.GetSelection(), std::make_pair(std::size_t{0}, std::size_t{0})) << "and back";
+  manager_.OnMouseMove(end_x, y);
+  manager_.OnMouseUp(end_x, y);
+  manager_.OnMouseMove(box.left, y);
+  EXPECT_EQ(edit.GetSelectedText(), L"/opt/app") << "moving after the release changes nothing";
+
+  struct Case {
+    int x;
+    const wchar_t* word;
+  };
+  const Case cases[] = {
+      {end_x - 2, L"app"},
+      {box.left + 1, L""},  // the separator before "opt" is no word
+  };
+  for (const Case& c : cases) {
+    manager_.OnMouseDown(c.x, y);
+    manager_.OnMouseUp(c.x, y);
+    manager_.OnMouseDown(c.x, y);
+    manager_.OnMouseDoubleClick(c.x, y);
+    manager_.OnMouseMove(c.x + 1, y);
+    manager_.OnMouseUp(c.x + 1, y);
+    EXPECT_EQ(edit.GetSelectedText(), c.word) << c.x;
+  }
+}
+
 TEST_F(KeyboardTest, DisabledWindowTakesNoKeys) {
   Focus(L"edit");
   manager_.SetInputEnabled(false);

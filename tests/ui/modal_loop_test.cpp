@@ -207,6 +207,44 @@ TEST_F(ModalLoopTest, TwoBoxesOverOneOwner) {
   EXPECT_TRUE(owner_.IsWindowEnabled());
 }
 
+// The owner takes input again in the very handler that closes the box,
+// not once the modal loop turns again.
+TEST_F(ModalLoopTest, OwnerTakesInputAsSoonAsTheBoxIsGone) {
+  ModalWindow box;
+  ASSERT_TRUE(box.Create(&owner_, L"box", 0, 0, 0, 0));
+  bool enabled_at_once = false;
+  ui::PostUiTask([&] {
+    box.Close(1);
+    enabled_at_once = owner_.IsWindowEnabled();
+    owner_.ClickInstall();
+  });
+  EXPECT_EQ(box.ShowModal(&owner_), 1);
+  EXPECT_TRUE(enabled_at_once);
+  EXPECT_EQ(owner_.clicks, 1) << "a click right after the box went";
+}
+
+// Two boxes over one owner that end out of order: the owner takes input
+// only once both are gone.
+TEST_F(ModalLoopTest, BoxesEndingOutOfOrderKeepTheOwnerDisabledUntilTheLast) {
+  ModalWindow first;
+  ASSERT_TRUE(first.Create(&owner_, L"first", 0, 0, 0, 0));
+  bool disabled_after_first = false;
+  ui::PostUiTask([&] {
+    ModalWindow second;
+    ASSERT_TRUE(second.Create(&owner_, L"second", 0, 0, 0, 0));
+    ui::PostUiTask([&] {
+      first.Close(1);
+      disabled_after_first = !owner_.IsWindowEnabled();
+      second.Close(2);
+    });
+    EXPECT_EQ(second.ShowModal(&owner_), 2);
+    EXPECT_TRUE(owner_.IsWindowEnabled());
+  });
+  EXPECT_EQ(first.ShowModal(&owner_), 1);
+  EXPECT_TRUE(disabled_after_first);
+  EXPECT_TRUE(owner_.IsWindowEnabled());
+}
+
 TEST_F(ModalLoopTest, OwnerGoingAwayMeanwhileIsNotTouched) {
   auto owner = std::make_unique<ModalWindow>();
   ASSERT_TRUE(owner->CreateHeadless());

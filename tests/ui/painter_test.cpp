@@ -1,11 +1,16 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "fixtures/zip_bytes.h"
 #include "tests/ui/test_support.h"
 #include "ui/builder.h"
+#include "ui/edit.h"
+#include "ui/keys.h"
 #include "ui/image_cache.h"
 #include "ui/paint_manager.h"
 #include "ui/painter.h"
@@ -89,6 +94,57 @@ TEST_F(PainterTest, TestSkinRendersSomethingBesidesTheBackground) {
   ASSERT_TRUE(ui::RenderToPng(manager_, png));
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   std::filesystem::remove(png);
+}
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(Pixel p) {
+  const auto channel = [](unsigned c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
+}
+
+double Contrast(Pixel a, Pixel b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The keyboard's focus ring stands out at least 3:1 from what it is drawn
+// on, whatever that is: the white page, the blue header, a dark picture.
+TEST_F(PainterTest, FocusRingHasContrastOnAnyBackground) {
+  for (const char* colour : {"#FFFFFFFF", "#FF1E6FD9", "#FF5B9BF0", "#FF1F2937", "#FF000000"}) {
+    SCOPED_TRACE(colour);
+    Load(std::string(R"(<VerticalLayout bkcolor=")") + colour + R"(" inset="10,10,10,10">
+              <Button name="b" width="40" height="20"/>
+            </VerticalLayout>)");
+    manager_.SetClientSize(100, 60);
+    manager_.SetFocus(manager_.FindControl(L"b"), true);
+    const Image image(manager_);
+    const Pixel background = image.At(90, 50);
+    double best = 1;
+    for (int x = 8; x < 52; ++x) best = std::max(best, Contrast(image.At(x, 8), background));
+    EXPECT_GE(best, 3.0) << "the ring's top edge, two pixels above the button";
+  }
+}
+
+// A focused field draws its selection behind the selected text only.
+TEST_F(PainterTest, FieldDrawsItsSelection) {
+  Load(R"(<VerticalLayout bkcolor="#FFFFFFFF">
+            <Edit name="e" width="200" height="24" text="/opt/product"/>
+          </VerticalLayout>)");
+  manager_.SetClientSize(200, 24);
+  auto* field = ui::As<ui::Edit>(manager_.FindControl(L"e"));
+  manager_.SetFocus(field);
+  const int plain = Image(manager_).CountDifferent(ui::Rect{0, 0, 200, 24}, kWhite);
+  field->OnKey(ui::Key::kLeft, ui::KeyModifier::kShift);
+  field->OnKey(ui::Key::kLeft, ui::KeyModifier::kShift);
+  const std::vector<ui::Rect> selected = field->GetSelectionRects();
+  ASSERT_EQ(selected.size(), 1u);
+  const Image image(manager_);
+  EXPECT_GT(image.CountDifferent(ui::Rect{0, 0, 200, 24}, kWhite), plain + 20);
+  EXPECT_EQ(image.At(selected[0].left - 12, 2), kWhite) << "not before the selection";
+  EXPECT_NE(image.At(selected[0].left + 1, selected[0].top + 1), kWhite);
 }
 
 TEST_F(PainterTest, ButtonStatePicksItsQuarterOfTheStrip) {

@@ -143,7 +143,13 @@ shoot() {  # shoot WINDOW FILE; a subshell, as the geometry names WINDOW too
 # SHOTS set, the box is photographed before its "Agree and Install".
 road_click_install() {
     xdotool mousemove --window "$WINDOW" 325 278 click 1
-    BOX=$(timeout 10 xdotool search --sync --onlyvisible --name "MSGUIDemo" 2>/dev/null | head -n1)
+    # The box bears the product's title, as its owner does.
+    BOX=
+    for _ in $(seq 100); do
+        BOX=$(xdotool search --onlyvisible --name "Brisko Setup" 2>/dev/null | grep -vx "$WINDOW" | head -n1 || true)
+        [ -n "$BOX" ] && break
+        sleep 0.1
+    done
     [ -n "$BOX" ] || return 1
     if [ -n "${SHOTS:-}" ]; then
         sleep 0.5

@@ -49,10 +49,11 @@ std::string NeighbourText(const Control& control) {
   return {};
 }
 
-// The caption drawn before a field without a name of its own (the path
-// field under "Installation Path:"): the plain label just before it, or just
-// before the row the field begins.
-std::string CaptionText(const Control& control) {
+// The caption drawn before a control without a name of its own (the path
+// field under "Installation Path:", the combo after "Select Language"): the
+// plain label just before it, or, with `climb`, just before the row the
+// control begins.
+std::string CaptionText(const Control& control, bool climb) {
   const Control* at = &control;
   while (const auto* parent = As<Container>(at->GetParent())) {
     const Control* before = nullptr;
@@ -60,6 +61,7 @@ std::string CaptionText(const Control& control) {
       if (parent->GetItemAt(i)->IsVisible()) before = parent->GetItemAt(i);
     }
     if (before) return IsPlainLabel(*before) ? VisibleText(*before) : "";
+    if (!climb) return {};
     at = parent;
   }
   return {};
@@ -177,6 +179,7 @@ class Describer {
     if (auto* progress = As<Progress>(&label)) {
       AccessibleInfo info = Node(label, ATK_ROLE_PROGRESS_BAR, I::kValue, enabled, true, box);
       info.name = VisibleText(label);
+      if (info.name.empty()) info.name = Trimmed(platform::ToUtf8(label.GetToolTip()));
       info.value = progress->GetValue();
       info.min = progress->GetMinValue();
       info.max = progress->GetMaxValue();
@@ -186,7 +189,7 @@ class Describer {
       const AtkRole role = As<RichEdit>(&label) ? ATK_ROLE_TEXT : ATK_ROLE_ENTRY;
       AccessibleInfo info = Node(label, role, I::kText, enabled, true, box);
       info.name = Trimmed(platform::ToUtf8(label.GetToolTip()));
-      if (info.name.empty() && role == ATK_ROLE_ENTRY) info.name = CaptionText(label);
+      if (info.name.empty() && role == ATK_ROLE_ENTRY) info.name = CaptionText(label, true);
       info.text = Displayed(label).text;
       return info;
     }
@@ -211,7 +214,9 @@ class Describer {
     using I = AccessibleInfo;
     AccessibleInfo info =
         Node(combo, ATK_ROLE_COMBO_BOX, I::kAction | I::kSelection, enabled, true, combo.GetPos());
-    info.name = VisibleText(combo);
+    // Named as a field is; its value is the selected item.
+    info.name = Trimmed(platform::ToUtf8(combo.GetToolTip()));
+    if (info.name.empty()) info.name = CaptionText(combo, false);
     const ComboDropDown& drop_down = manager_.GetDropDown();
     const bool open = drop_down.GetCombo() == &combo;
     for (int i = 0; i < combo.GetCount(); ++i) {

@@ -1,5 +1,11 @@
 #include "ui/gtk/gtk_window_host.h"
 
+#include <gdk/gdkx.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
 #include "ui/cairo_shapes.h"
 #include "ui/gtk/accessible_tree.h"
 #include "ui/gtk/held_keys.h"
@@ -67,18 +73,40 @@ unsigned KeyOf(guint keyval) {
   }
 }
 
-// Ctrl+V by the key's place, whatever the layout (Cyrillic, Arabic...) or
-// Caps Lock makes of it, and Shift+Insert.
-bool IsPaste(const GdkEventKey* event) {
-  if ((event->state & GDK_SHIFT_MASK) && (event->keyval == GDK_KEY_Insert || event->keyval == GDK_KEY_KP_Insert)) {
-    return true;
-  }
-  if (!(event->state & GDK_CONTROL_MASK)) return false;
+// The Latin letter of a key by its place, whatever the layout (Cyrillic,
+// Arabic...) or Caps Lock makes of it; else the key's own value, lowered.
+guint LatinLetterOf(const GdkEventKey* event) {
   guint latin = 0;
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
   gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), 0,
                                       &latin, nullptr, nullptr, nullptr);
-  return gdk_keyval_to_lower(latin) == GDK_KEY_v || gdk_keyval_to_lower(event->keyval) == GDK_KEY_v;
+  latin = gdk_keyval_to_lower(latin);
+  return latin >= GDK_KEY_a && latin <= GDK_KEY_z ? latin : gdk_keyval_to_lower(event->keyval);
+}
+
+// Ctrl+V and Shift+Insert.
+bool IsPaste(const GdkEventKey* event) {
+  if ((event->state & GDK_SHIFT_MASK) && (event->keyval == GDK_KEY_Insert || event->keyval == GDK_KEY_KP_Insert)) {
+    return true;
+  }
+  return (event->state & GDK_CONTROL_MASK) && LatinLetterOf(event) == GDK_KEY_v;
+}
+
+// A field's own Ctrl shortcuts (select all, copy, cut); 0 for others.
+unsigned FieldShortcutOf(const GdkEventKey* event) {
+  if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != GDK_CONTROL_MASK) {
+    return 0;
+  }
+  switch (LatinLetterOf(event)) {
+    case GDK_KEY_a:
+      return Key::kA;
+    case GDK_KEY_c:
+      return Key::kC;
+    case GDK_KEY_x:
+      return Key::kX;
+    default:
+      return 0;
+  }
 }
 
 // Keys that answer or act (press a button, answer a box, ask to close) act
@@ -91,6 +119,15 @@ bool ActsOncePerPress(unsigned key) {
 HeldKeys& KeysHeld() {
   static HeldKeys keys;
   return keys;
+}
+
+// Whether a key is down now, as the X server has it; elsewhere every key
+// counts as down, so that held keys are only ever forgotten by a release.
+std::function<bool(std::uint16_t)> KeysDownNow(GdkDisplay* display) {
+  if (!GDK_IS_X11_DISPLAY(display)) return [](std::uint16_t) { return true; };
+  std::array<char, 32> keys{};
+  XQueryKeymap(GDK_DISPLAY_XDISPLAY(display), keys.data());
+  return [keys](std::uint16_t code) { return code < 256 && (keys[code / 8] >> (code % 8)) & 1; };
 }
 
 }  // namespace
@@ -143,9 +180,14 @@ GtkWindowHost::GtkWindowHost(Delegate& delegate, PaintManager& manager, GtkWindo
   gtk_im_context_set_use_preedit(im_, FALSE);
   g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
   g_signal_connect(area_, "realize", G_CALLBACK(OnRealize), this);
+  manager_.SetClipboardWriter([this](const std::wstring& text) {
+    gtk_clipboard_set_text(gtk_widget_get_clipboard(window_, GDK_SELECTION_CLIPBOARD),
+                           platform::ToUtf8(text).c_str(), -1);
+  });
 }
 
 GtkWindowHost::~GtkWindowHost() {
+  manager_.SetClipboardWriter(nullptr);
   accessibility_.reset();
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
@@ -153,7 +195,14 @@ GtkWindowHost::~GtkWindowHost() {
   g_object_set_data(G_OBJECT(window_), kHostKey, nullptr);
   gtk_im_context_set_client_window(im_, nullptr);
   g_object_unref(im_);
+  // A dialog that had the focus hands it back to its owner, as window
+  // managers do; without one the keys would go nowhere until a click.
+  GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(window_));
+  const bool had_focus = gtk_window_is_active(GTK_WINDOW(window_));
   gtk_widget_destroy(window_);
+  if (owner && had_focus && gtk_widget_get_visible(GTK_WIDGET(owner))) {
+    gtk_window_present_with_time(owner, gtk_get_current_event_time());
+  }
   // Off the screen now, not at the loop's next turn: what runs until then
   // (a close report, the shutdown waits) must not show a frozen window.
   gdk_display_flush(gdk_display_get_default());
@@ -171,8 +220,8 @@ void GtkWindowHost::SetIcon(cairo_surface_t* icon) {
   g_object_unref(pixbuf);
 }
 
-void GtkWindowHost::SetAccessibleName(const std::wstring& name) {
-  atk_object_set_name(gtk_widget_get_accessible(window_), platform::ToUtf8(name).c_str());
+void GtkWindowHost::SetRole(const std::wstring& role) {
+  gtk_window_set_role(GTK_WINDOW(window_), platform::ToUtf8(role).c_str());
 }
 
 void GtkWindowHost::Show(bool show, bool take_focus) {
@@ -312,10 +361,13 @@ gboolean GtkWindowHost::OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyb
 }
 
 gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
-  if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
   const int x = static_cast<int>(event->x);
   const int y = static_cast<int>(event->y);
   GtkWindowHost* host = Self(self);
+  // The double click's second press came as a press of its own before.
+  if (event->type == GDK_2BUTTON_PRESS) host->manager_.OnMouseDoubleClick(x, y);
+  if (event->type != GDK_BUTTON_PRESS) return TRUE;
   if (host->manager_.IsCaptionAt(x, y)) {
     gtk_window_begin_move_drag(GTK_WINDOW(host->window_), static_cast<int>(event->button),
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root),
@@ -358,6 +410,10 @@ gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
       host->Paste();
       return TRUE;
     }
+    if (const unsigned shortcut = FieldShortcutOf(event)) {
+      host->delegate_.OnKeyPressed(shortcut, KeyModifier::kControl);
+      return TRUE;
+    }
   }
   // Other shortcuts with modifiers belong to the desktop.
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) return FALSE;
@@ -383,6 +439,8 @@ void GtkWindowHost::OnCommit(GtkIMContext*, gchar* text, gpointer self) {
 gboolean GtkWindowHost::OnFocusChange(GtkWidget*, GdkEventFocus* event, gpointer self) {
   GtkIMContext* im = Self(self)->im_;
   if (event->in) {
+    // A key let go while no window of ours had the focus is no longer held.
+    KeysHeld().ForgetReleased(KeysDownNow(gdk_window_get_display(event->window)));
     gtk_im_context_focus_in(im);
   } else {
     gtk_im_context_focus_out(im);

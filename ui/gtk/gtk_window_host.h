@@ -26,7 +26,7 @@ class GtkWindowHost : public NativeWindow {
   bool IsHeadless() const override { return false; }
   void SetTitle(const std::wstring& title) override;
   void SetIcon(cairo_surface_t* icon) override;
-  void SetAccessibleName(const std::wstring& name) override;
+  void SetRole(const std::wstring& role) override;
   void Show(bool show, bool take_focus) override;
   bool IsVisible() const override;
   void Present() override;

@@ -19,4 +19,8 @@ bool HeldKeys::Press(std::uint16_t keycode, std::uint32_t time_ms) {
 
 void HeldKeys::Release(std::uint16_t keycode) { last_press_.erase(keycode); }
 
+void HeldKeys::ForgetReleased(const std::function<bool(std::uint16_t)>& is_down) {
+  std::erase_if(last_press_, [&is_down](const auto& held) { return !is_down(held.first); });
+}
+
 }  // namespace ui

@@ -2,6 +2,7 @@
 #define UI_GTK_HELD_KEYS_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 namespace ui {
@@ -17,6 +18,9 @@ class HeldKeys {
   // auto-repeat could explain the next press.
   bool Press(std::uint16_t keycode, std::uint32_t time_ms);
   void Release(std::uint16_t keycode);
+  // Forgets the keys that `is_down` says are up: their releases went where
+  // no window of ours heard them (to a window that closed on the press).
+  void ForgetReleased(const std::function<bool(std::uint16_t)>& is_down);
 
  private:
   std::map<std::uint16_t, std::uint32_t> last_press_;
