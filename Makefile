@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test test-stress demo clean
 
 all: build
 
@@ -17,6 +17,12 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The tests ten times in a row beside busy loops on every core;
+# STRESS_TESTS narrows them (a ctest -R regex).
+STRESS_TESTS ?= .
+test-stress: build
+	@./tools/test-stress.sh $(BUILD_DIR) '$(STRESS_TESTS)'
 
 demo: build
 	@./tools/demo/run-demo.sh $(BUILD_DIR)

@@ -25,7 +25,7 @@ constexpr char kUploadPath[] = "/v1/productLogUpload";
 class DiagnosticRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!sandbox_.display().empty());
     ASSERT_NE(server_.port(), 0);
   }
 

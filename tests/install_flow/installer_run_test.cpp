@@ -141,11 +141,12 @@ TEST_F(InstallerRun, ClosingBeforeTheBarsEndStartsNoProduct) {
   Open();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(PumpUntil([&] { return window_.installerDone() && Received(WM_INSTALL_STARTED); }));
-  const auto closed = std::chrono::steady_clock::now();
   window_.Close();
+  // The bar never reaches its end now: a flow that waited for it would not end.
+  ASSERT_TRUE(PumpUntil([&] {
+    return Logged(" Install flow cancelled after the installer; the product is not started");
+  }));
   window_.WaitForAllThreadExit();
-  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
-  EXPECT_TRUE(Logged(" Install flow cancelled after the installer; the product is not started"));
   EXPECT_FALSE(Received(WM_INSTALL_FINISHED));
   EXPECT_TRUE(fs::exists(InstallDirectory() / kProcessName));
   EXPECT_FALSE(fs::exists(LaunchedFile()));
@@ -163,17 +164,15 @@ TEST_F(InstallerRun, CancellingWhileTheInstallerRunsEndsTheFlowAndLetsTheInstall
       [&] { return Received(WM_INSTALL_STARTED) && test::PidsInFile(RunsFile()).size() == 1; }));
   const int installer = test::PidsInFile(RunsFile())[0];
 
-  // The user closes the window and confirms.
+  // The user closes the window and confirms; the installer, held until the
+  // test lets it go, outlives the flow.
   window_.OnCloseRequest();
-  const auto confirmed = std::chrono::steady_clock::now();
   window_.WaitForAllThreadExit();
-  EXPECT_LT(std::chrono::steady_clock::now() - confirmed, 5s)
-      << "the flow waited for the installer";
+  EXPECT_TRUE(test::ProcessRuns(installer)) << "the flow waited for the installer";
   EXPECT_EQ(boxes_, std::vector<EnumMsgType>{MsgCancel});
   EXPECT_TRUE(Logged(" Install flow cancelled while the installer runs; it finishes on its own"));
   EXPECT_FALSE(Received(WM_INSTALL_TIMEOUT));
   EXPECT_FALSE(Received(WM_INSTALL_FINISHED));
-  EXPECT_TRUE(test::ProcessRuns(installer));
 
   test::WriteFile(ReleaseFile(), "");
   EXPECT_TRUE(test::WaitUntil([&] { return fs::exists(finished); }, 20s));

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "fixtures/run_command.h"
+#include "fixtures/wait_until.h"
 #include "startup/stub_sandbox.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 class MainWindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!sandbox_.display().empty());
     const std::string id = std::to_string(50000 + getpid() % 10000);
     stub_ = sandbox_.Start(sandbox_.MakeStub(sandbox_.CopySkin("skin", id), "stub"));
     log_ = sandbox_.WaitForLogLine(test::kWindowReady, 20s);
@@ -40,50 +41,74 @@ class MainWindowInput : public ::testing::Test {
     return result.out.substr(0, result.out.find('\n'));
   }
 
-  // Whether the stub's window reaches `height` within a few seconds.
+  // Whether the stub's window reaches `height`.
   bool WaitForHeight(int height) {
-    const std::string want = "x" + std::to_string(height);
-    for (int i = 0; i < 100; ++i) {
-      const test::CommandResult geometry = test::RunCommand(
-          {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "getwindowgeometry", window_});
-      if (geometry.out.find(want + "\n") != std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    const std::string want = "x" + std::to_string(height) + "\n";
+    return test::WaitUntil(
+        [&] {
+          return test::RunCommand({"env", "DISPLAY=" + sandbox_.display(), "xdotool",
+                                   "getwindowgeometry", window_})
+                     .out.find(want) != std::string::npos;
+        },
+        20s, 50ms);
+  }
+
+  // The message box's window once one shows; empty when none does.
+  std::string WaitForBox() {
+    std::string box;
+    test::WaitUntil([&] { return !(box = VisibleBox()).empty(); }, 20s, 50ms);
+    return box;
+  }
+  bool WaitForNoBox() {
+    return test::WaitUntil([&] { return VisibleBox().empty(); }, 20s, 50ms);
+  }
+  std::string VisibleBox() {
+    const test::CommandResult found = test::RunCommand(
+        {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "search", "--onlyvisible", "--name", "MSGUIDemo"});
+    return found.out.substr(0, found.out.find('\n'));
   }
 
   // Clicks at (x, y) of the message box once it shows.
   void ClickInBox(int x, int y) {
-    const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
-    ASSERT_FALSE(box.empty());
+    const std::string box = WaitForBox();
+    ASSERT_FALSE(box.empty()) << "no box";
     Xdotool({"mousemove", "--window", box, std::to_string(x), std::to_string(y), "click", "1"});
   }
 
+  int BoxesShown() const { return test::CountOccurrences(test::ReadFile(log_), " ShowMsgBox: "); }
+
   static constexpr int kCloseX = 624, kCloseY = 24;  // the close button, top right
   static constexpr int kYesX = 162, kNoX = 338, kBoxButtonY = 154;  // the box's two buttons
+  static constexpr int kSettingX = 550, kSettingY = 0;  // "Install Setting"
   test::StubSandbox sandbox_;
   std::unique_ptr<test::ChildProcess> stub_;
   fs::path log_;
   std::string window_;
 };
 
-// Closing asks first; "No" keeps the window, "Yes" ends the stub.
+// Closing asks first; "No" keeps the window, which asks again at the next
+// close, and "Yes" ends the stub.
 TEST_F(MainWindowInput, CloseButtonAsksThenEndsTheStubInOrder) {
   PointerAt(300, 200);  // hover first, as a user's pointer arrives
   PointerAt(kCloseX, kCloseY, {"click", "1"});
   ClickInBox(kNoX, kBoxButtonY);
-  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "\"No\" closed the stub";
+  ASSERT_TRUE(WaitForNoBox());
   PointerAt(kCloseX, kCloseY, {"click", "1"});
   ClickInBox(kYesX, kBoxButtonY);
+  EXPECT_EQ(BoxesShown(), 2) << "\"No\" closed the stub";
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
   EXPECT_NE(test::ReadFile(log_).find(" Wait exit 3"), std::string::npos);
 }
 
-// A press that leaves the button before the release is no click.
+// A press that leaves the button before the release is no click: no box
+// asks to close, and the window takes the next click, which a box would
+// have kept from it.
 TEST_F(MainWindowInput, ReleaseOutsideTheButtonDoesNotClose) {
   PointerAt(kCloseX, kCloseY, {"mousedown", "1"});
   PointerAt(300, 300, {"mouseup", "1"});
-  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "the stub closed without a click";
+  PointerAt(kSettingX, kSettingY, {"click", "1"});
+  EXPECT_TRUE(WaitForHeight(560)) << "the click after the release did not open the settings";
+  EXPECT_EQ(BoxesShown(), 0) << "the release outside the button asked to close";
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
@@ -99,10 +124,16 @@ TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
   EXPECT_TRUE(WaitForHeight(360)) << "the settings pane did not close";
 
   Xdotool({"key", "Escape"});
-  const std::string box = Xdotool({"search", "--sync", "--onlyvisible", "--name", "MSGUIDemo"});
+  const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty());
   Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
-  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "Escape in the box closed the stub";
+  // The window is still there to ask again.
+  ASSERT_TRUE(WaitForNoBox());
+  Xdotool({"windowfocus", "--sync", window_, "key", "Escape"});
+  const std::string again = WaitForBox();
+  ASSERT_FALSE(again.empty()) << "Escape in the box closed the stub";
+  EXPECT_EQ(BoxesShown(), 2);
+  Xdotool({"windowfocus", "--sync", again, "key", "Escape"});
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
@@ -135,7 +166,7 @@ TEST_F(MainWindowInput, HoldingEnterOnInstallLeavesTheAgreementToTheUser) {
 // screenshot is kept for a person to look at (crisp text, smooth images).
 TEST(MainWindowScale, TwiceTheScaleDrawsTheSameLayoutOnTwiceThePixels) {
   test::StubSandbox sandbox;
-  if (sandbox.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+  REQUIRE_TEST_DISPLAY(!sandbox.display().empty());
   const std::string id = std::to_string(60000 + getpid() % 10000);
   const auto stub = sandbox.Start(sandbox.MakeStub(sandbox.CopySkin("skin", id), "stub"), {},
                                   {{"GDK_SCALE", "2"}});
