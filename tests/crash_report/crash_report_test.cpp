@@ -269,7 +269,7 @@ TEST_F(CrashReportTest, RefusesBrokenDumpsWithAClearError) {
   }
 }
 
-// A report is the exception and the threads on standard output; a refusal
+// A report names the dump and lists its modules on standard output; a refusal
 // is one error naming the file, and nothing on standard output. The corpus
 // holds sound dumps, so a replay that reports none replayed nothing.
 TEST_F(CrashReportTest, EveryInputOfTheFuzzCorpusIsReportedOrRefused) {
@@ -279,8 +279,8 @@ TEST_F(CrashReportTest, EveryInputOfTheFuzzCorpusIsReportedOrRefused) {
     const CommandResult result = Report({entry.path().string()});
     if (result.exitCode == 0) {
       ++reported;
-      EXPECT_TRUE(result.out.starts_with("Exception: ")) << result.out;
-      EXPECT_TRUE(Contains(result.out, " (crashed):\n")) << result.out;
+      EXPECT_TRUE(result.out.starts_with("Dump: " + entry.path().string() + "\n")) << result.out;
+      EXPECT_TRUE(Contains(result.out, "\nModules:\n")) << result.out;
       EXPECT_EQ(result.err, "");
     } else {
       EXPECT_EQ(result.exitCode, 1) << result.err;
