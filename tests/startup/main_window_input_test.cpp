@@ -79,7 +79,7 @@ class MainWindowInput : public ::testing::Test {
 
   static constexpr int kCloseX = 624, kCloseY = 24;  // the close button, top right
   static constexpr int kYesX = 162, kNoX = 338, kBoxButtonY = 154;  // the box's two buttons
-  static constexpr int kSettingX = 550, kSettingY = 0;  // "Install Setting"
+  static constexpr int kSettingX = 550, kSettingY = 330;  // "Install Setting"
   test::StubSandbox sandbox_;
   std::unique_ptr<test::ChildProcess> stub_;
   fs::path log_;
