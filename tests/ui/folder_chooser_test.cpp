@@ -55,33 +55,53 @@ class SkinWindow : public ui::WindowBase {
 
 // Answers the folder chooser's dialog from the nested loop once it is
 // mapped and has entered its folder (GTK enters it asynchronously), noting
-// how it was shown. After two seconds it answers anyway.
+// how it was shown. After two seconds it answers anyway; a dialog that has
+// not gone five seconds after the answer is closed, so that the test fails
+// instead of hanging.
 struct ChooserAnswer {
   explicit ChooserAnswer(GtkResponseType r) : response(r) {}
 
-  static gboolean Poll(gpointer data) {
-    auto* self = static_cast<ChooserAnswer*>(data);
+  static GtkWidget* MappedDialog() {
+    GtkWidget* found = nullptr;
     GList* toplevels = gtk_window_list_toplevels();
-    for (GList* item = toplevels; item && !self->answered; item = item->next) {
+    for (GList* item = toplevels; item && !found; item = item->next) {
       GtkWidget* widget = GTK_WIDGET(item->data);
-      if (!GTK_IS_FILE_CHOOSER_DIALOG(widget) || !gtk_widget_get_mapped(widget)) continue;
-      self->parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
-      self->modal = gtk_window_get_modal(GTK_WINDOW(widget));
-      self->title = gtk_window_get_title(GTK_WINDOW(widget));
-      gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(widget));
-      self->folder = folder ? folder : "";
-      g_free(folder);
-      if (self->folder.empty() && ++self->polls < 100) continue;
-      gtk_dialog_response(GTK_DIALOG(widget), self->response);
-      self->answered = true;
+      if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_mapped(widget)) found = widget;
     }
     g_list_free(toplevels);
-    return self->answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    return found;
+  }
+
+  static gboolean Poll(gpointer data) {
+    auto* self = static_cast<ChooserAnswer*>(data);
+    GtkWidget* dialog = MappedDialog();
+    if (self->answered) {
+      if (dialog && ++self->pollsSinceAnswer == 250) {
+        self->ignored = true;
+        gtk_window_close(GTK_WINDOW(dialog));
+      }
+      self->polling = dialog && !self->ignored;
+      return self->polling ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+    if (!dialog) return G_SOURCE_CONTINUE;
+    self->parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+    self->modal = gtk_window_get_modal(GTK_WINDOW(dialog));
+    self->title = gtk_window_get_title(GTK_WINDOW(dialog));
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    self->folder = folder ? folder : "";
+    g_free(folder);
+    if (self->folder.empty() && ++self->polls < 100) return G_SOURCE_CONTINUE;
+    gtk_dialog_response(GTK_DIALOG(dialog), self->response);
+    self->answered = true;
+    return G_SOURCE_CONTINUE;
   }
 
   const GtkResponseType response;
   int polls = 0;
+  int pollsSinceAnswer = 0;
+  bool polling = true;
   bool answered = false;
+  bool ignored = false;  // the dialog stayed after the answer
   GtkWindow* parent = nullptr;
   bool modal = false;
   std::string title;
@@ -113,7 +133,8 @@ class FolderChooserDialog : public ::testing::Test {
                                             const std::wstring& title, const std::wstring& folder) {
     const guint poll = g_timeout_add(20, ChooserAnswer::Poll, &answer);
     const std::optional<std::wstring> chosen = ui::ChooseFolder(owner, title, folder);
-    if (!answer.answered) g_source_remove(poll);
+    if (answer.polling) g_source_remove(poll);
+    EXPECT_FALSE(answer.ignored) << "the dialog did not take the answer";
     return chosen;
   }
 
