@@ -30,10 +30,11 @@ class LocalNginxScript : public ::testing::Test {
   // Runs `body` in one shell that has sourced the script; every nginx it
   // starts is stopped when the shell ends.
   test::CommandResult Shell(const std::string& body) {
-    const std::string script = ". '" STUB_SOURCE_DIR "/tools/local-nginx.sh'\n"
-                               "started=''\n"
-                               "trap 'for p in $started; do kill $p; wait $p; done 2>/dev/null' EXIT\n" +
-                               body;
+    const std::string script =
+        ". '" STUB_SOURCE_DIR "/tools/local-nginx.sh'\n"
+        "started=''\n"
+        "trap 'for p in $started; do kill $p; wait $p; done 2>/dev/null' EXIT\n" +
+        body;
     return test::RunCommand({"sh", "-c", script});
   }
 

@@ -232,7 +232,8 @@ TEST_F(Road, TheRoundAfterTheServerDiedResumesTheDownload) {
     bytesAfterRestart += served[i].bytesSent;
   }
   EXPECT_GT(bytesAfterRestart, 0);
-  EXPECT_LT(bytesAfterRestart, road_.packageSize()) << "the next round fetched the whole package again";
+  EXPECT_LT(bytesAfterRestart, road_.packageSize())
+      << "the next round fetched the whole package again";
 }
 
 // Cancelling cancels: the stub ends within seconds, keeps what it has

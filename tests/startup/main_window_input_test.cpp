@@ -63,8 +63,9 @@ class MainWindowInput : public ::testing::Test {
     return test::WaitUntil([&] { return VisibleBox().empty(); }, 20s, 50ms);
   }
   std::string VisibleBox() {
-    const test::CommandResult found = test::RunCommand(
-        {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "search", "--onlyvisible", "--name", "MSGUIDemo"});
+    const test::CommandResult found = test::RunCommand({"env", "DISPLAY=" + sandbox_.display(),
+                                                        "xdotool", "search", "--onlyvisible",
+                                                        "--name", "MSGUIDemo"});
     return found.out.substr(0, found.out.find('\n'));
   }
 
@@ -127,13 +128,14 @@ TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
   const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty());
   Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
-  // The window is still there to ask again.
+  // The window is still there to ask again. (By mouse: an Escape pressed
+  // this soon after the last one, whose release no window of ours heard,
+  // counts as its repeat.)
   ASSERT_TRUE(WaitForNoBox());
-  Xdotool({"windowfocus", "--sync", window_, "key", "Escape"});
-  const std::string again = WaitForBox();
-  ASSERT_FALSE(again.empty()) << "Escape in the box closed the stub";
+  PointerAt(kCloseX, kCloseY, {"click", "1"});
+  ASSERT_FALSE(WaitForBox().empty()) << "Escape in the box closed the stub";
   EXPECT_EQ(BoxesShown(), 2);
-  Xdotool({"windowfocus", "--sync", again, "key", "Escape"});
+  ClickInBox(kNoX, kBoxButtonY);
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }

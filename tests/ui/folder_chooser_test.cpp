@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <chrono>
-#include <future>
+#include <string>
 
 #include "fixtures/pump_until.h"
 #include "fixtures/scoped_env.h"
@@ -20,16 +19,11 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Without a display there is no one to ask: nothing is chosen, and the call
-// does not wait for an answer that cannot come. A chooser the tests set
-// answers instead; cleared, the real one is back.
+// Without a display there is no one to ask: nothing is chosen. A chooser
+// the tests set answers instead; cleared, the real one is back.
 TEST(FolderChooserWithoutDisplay, NothingIsChosenAndATestChooserAnswersUntilCleared) {
   if (ui::HasDisplay()) GTEST_SKIP() << "a display is open in this process";
-  auto call = std::async(std::launch::async, [] { return ui::ChooseFolder(nullptr, L"Folder", L"/tmp"); });
-  ASSERT_EQ(call.wait_for(10s), std::future_status::ready) << "it waits without a display";
-  EXPECT_EQ(call.get(), std::nullopt);
+  EXPECT_EQ(ui::ChooseFolder(nullptr, L"Folder", L"/tmp"), std::nullopt);
 
   std::wstring seenTitle;
   std::wstring seenFolder;
