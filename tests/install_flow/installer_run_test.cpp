@@ -214,6 +214,13 @@ TEST_F(InstallerRun, ATimedOutInstallerIsEndedBeforeTheFailureAndTryAgainRunsOne
   EXPECT_EQ(boxes_, (std::vector<EnumMsgType>{MsgInstallRunTimeOut, MsgInstallRunTimeOut}));
 }
 
+// The flow's waits start as it starts the installer: counted from the
+// installer's own start (the kernel's, in /proc), not from whenever its
+// shell gets going on a busy machine, the end falls in the third wait.
+constexpr char kEndsAfterTwoAndAHalfSeconds[] =
+    "started=$(cut -d' ' -f22 /proc/$$/stat)\n"
+    "while [ $(($(cut -d' ' -f1 /proc/uptime | tr -d .) - started)) -lt 250 ]; do sleep 0.02; done";
+
 // InstallTimeout 1: the flow gives up after the third one-second wait
 // without the installer's end, and not before.
 struct TimeLimitCase {
@@ -261,7 +268,8 @@ TEST_P(InstallerTimeLimit, EndsTheAttemptOnlyAfterTheLimitPlusTwoWaits) {
 INSTANTIATE_TEST_SUITE_P(
     Installers, InstallerTimeLimit,
     ::testing::Values(TimeLimitCase{"StillRunningAfterThreeWaits", nullptr, true},
-                      TimeLimitCase{"EndingDuringTheThirdWait", "sleep 2.5", false}),
+                      TimeLimitCase{"EndingDuringTheThirdWait", kEndsAfterTwoAndAHalfSeconds,
+                                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An installer the system cannot start ends the attempt at once, however
