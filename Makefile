@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean release
+.PHONY: all deps configure build test test-stress demo clean release
 
 all: build
 
@@ -26,6 +26,12 @@ release: deps
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUB_TESTS=OFF \
 		-DSTUB_STATIC_DEPS=$(abspath $(RELEASE_DIR))/deps >/dev/null
 	@cmake --build $(RELEASE_DIR) -j$(JOBS) --target installer-stub release-demo-stub demo-package
+
+# The tests ten times in a row beside busy loops on every core;
+# STRESS_TESTS narrows them (a ctest -R regex).
+STRESS_TESTS ?= .
+test-stress: build
+	@./tools/test-stress.sh $(BUILD_DIR) '$(STRESS_TESTS)'
 
 demo: build
 	@./tools/demo/run-demo.sh $(BUILD_DIR)

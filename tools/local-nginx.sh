@@ -2,18 +2,22 @@
 # /paced/, the same files very slowly and at a watchable pace), for the demo
 # and the benchmarks. Source it, then:
 #
-#   local_nginx_start STATE_DIR WWW_DIR   sets nginx_pid and nginx_port
+#   local_nginx_start STATE_DIR WWW_DIR [PORT]   sets nginx_pid and nginx_port
 #   local_nginx_stop
 #
-# It needs no root; started by root, nginx serves as "nobody", who must be
-# able to reach WWW_DIR.
+# PORT is the first port to try (default: a random one); a port another
+# program holds is passed over. It needs no root; started by root, nginx
+# serves as "nobody", who must be able to reach WWW_DIR.
 nginx_pid=""
 nginx_port=""
 # nginx lives in /usr/sbin, which a user's PATH may leave out.
 PATH="$PATH:/usr/sbin"
 
-# local_nginx_try STATE_DIR WWW_DIR PORT: 0 once it answers on PORT.
+# local_nginx_try STATE_DIR WWW_DIR PORT: 0 once our nginx answers on PORT.
+# It answers /.local-nginx with a token of this start, which a server that
+# held the port before it cannot know.
 local_nginx_try() {
+    token=$(od -An -N8 -tx8 /dev/urandom | tr -d ' \n')
     cat >"$1/nginx.conf" <<CONF
 worker_processes 2;
 pid $1/nginx.pid;
@@ -32,6 +36,9 @@ http {
     server {
         listen 127.0.0.1:$3;
         root $2;
+        location = /.local-nginx {
+            return 200 "$token";
+        }
         # The same files at 64 bytes a second: a download that waits.
         location /trickle/ {
             alias $2/;
@@ -49,15 +56,15 @@ CONF
     nginx -p "$1" -e "$1/error.log" -c "$1/nginx.conf" -g 'daemon off;' 2>>"$1/error.log" &
     nginx_pid=$!
     tries=0
-    while [ $tries -lt 50 ]; do
+    # Long enough for a busy machine; nginx that cannot bind ends sooner.
+    while [ $tries -lt 200 ]; do
         if ! kill -0 "$nginx_pid" 2>/dev/null; then
             wait "$nginx_pid" 2>/dev/null || true
             nginx_pid=""
             return 1
         fi
-        # Any HTTP answer means it listens.
-        code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$3/" 2>/dev/null || true)
-        [ "${code:-000}" != 000 ] && return 0
+        answer=$(curl -s "http://127.0.0.1:$3/.local-nginx" 2>/dev/null || true)
+        [ "$answer" = "$token" ] && return 0
         sleep 0.1
         tries=$((tries + 1))
     done
@@ -66,7 +73,7 @@ CONF
 
 local_nginx_start() {
     mkdir -p "$1"
-    port=$((20000 + $$ % 20000))
+    port=${3:-$((20000 + $(od -An -N2 -tu2 /dev/urandom) % 40000))}
     attempt=0
     until local_nginx_try "$1" "$2" "$port"; do
         attempt=$((attempt + 1))

@@ -63,7 +63,7 @@ class ScreenReader : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (test::XvfbServer::Display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!test::XvfbServer::Display().empty());
     ASSERT_TRUE(connected_) << "the accessibility services did not start\n"
                             << (session_ ? session_->logs() : "");
     const std::string id = std::to_string(60000 + getpid() % 10000);

@@ -1,7 +1,10 @@
 // The crash handler in a small program of its own (crash-driver), for the
 // cases the stub cannot easily be made to show: a fault inside the handler,
 // a second fault while it works, a dump that cannot be created.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cerrno>
@@ -13,7 +16,6 @@
 #include "fixtures/child_process.h"
 #include "fixtures/stranger.h"
 #include "fixtures/temp_dir.h"
-#include "fixtures/wait_until.h"
 #include "startup/stub_sandbox.h"
 
 namespace {
@@ -63,6 +65,44 @@ const DriverCase kCases[] = {
      {" Exception handler entered."}, {" Create dmp file:"}, false},
 };
 
+// A pipe whose write end the driver inherits, and with it every program
+// the driver's crash starts: the read end comes to its end once they have
+// all ended, so that by then a relaunch has run or never will.
+class InheritedPipe {
+ public:
+  InheritedPipe() {
+    if (::pipe2(fds_, O_CLOEXEC) == 0) ::fcntl(fds_[1], F_SETFD, 0);
+  }
+  ~InheritedPipe() {
+    CloseWriteEnd();
+    if (fds_[0] >= 0) ::close(fds_[0]);
+  }
+  InheritedPipe(const InheritedPipe&) = delete;
+  InheritedPipe& operator=(const InheritedPipe&) = delete;
+
+  // Once the driver has its copy: no other program may inherit one.
+  void CloseWriteEnd() {
+    if (fds_[1] >= 0) ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+  // True once every holder of the write end has ended.
+  bool WaitForEnd(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd entry{fds_[0], POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) == 0) return false;
+      char byte;
+      if (::read(fds_[0], &byte, 1) == 0) return true;
+    }
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
 class DriverCrash : public ::testing::TestWithParam<DriverCase> {
  protected:
   // The dump files in the folder.
@@ -80,8 +120,10 @@ class DriverCrash : public ::testing::TestWithParam<DriverCase> {
 TEST_P(DriverCrash, EndsWithTheSignalAfterOneDumpAtMost) {
   const DriverCase& c = GetParam();
   const std::string log = c.log == std::string("-") ? "-" : dir_.File(c.log);
+  InheritedPipe everyoneEnded;
   test::ChildProcess driver({kDriver, dir_.str(), c.how, std::to_string(c.reportSwitch), "0", log},
                             {}, dir_.File("stdout.txt"));
+  everyoneEnded.CloseWriteEnd();
   ASSERT_TRUE(driver.WaitForExit(30s).has_value()) << "the crash hung";
   EXPECT_EQ(driver.terminatingSignal(), c.signal);
 
@@ -110,12 +152,11 @@ TEST_P(DriverCrash, EndsWithTheSignalAfterOneDumpAtMost) {
     EXPECT_TRUE(test::ReportNamesSignal(test::CrashReport(dumps[0], kDriver), c.signal));
   }
 
+  ASSERT_TRUE(everyoneEnded.WaitForEnd(30s)) << "a program the crash started still runs";
   const fs::path relaunched = dir_.path() / "relaunched.txt";
   if (c.relaunched) {
-    ASSERT_TRUE(test::WaitUntil([&] { return !test::ReadFile(relaunched).empty(); }, 10s));
     EXPECT_EQ(test::ReadFile(relaunched), "-dmp driver.log");
   } else {
-    std::this_thread::sleep_for(200ms);  // a wrong run would have written by now
     EXPECT_FALSE(fs::exists(relaunched));
   }
 }

@@ -86,7 +86,7 @@ std::string UpdateAnswer(const std::string& packageUrl, int reportSwitch) {
 class StubCrash : public ::testing::TestWithParam<StubCase> {
  protected:
   void SetUp() override {
-    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!sandbox_.display().empty());
     const StubCase& c = GetParam();
     services_.ServeFile("/brisko_setup.exe", std::string(1024 * 1024, 'p'));
     const std::string answer = UpdateAnswer(services_.url("/brisko_setup.exe"), c.reportSwitch);

@@ -269,12 +269,27 @@ TEST_F(CrashReportTest, RefusesBrokenDumpsWithAClearError) {
   }
 }
 
+// A report names the dump and lists its modules on standard output; a refusal
+// is one error naming the file, and nothing on standard output. The corpus
+// holds sound dumps, so a replay that reports none replayed nothing.
 TEST_F(CrashReportTest, EveryInputOfTheFuzzCorpusIsReportedOrRefused) {
+  int reported = 0;
   for (const auto& entry : std::filesystem::directory_iterator(FuzzCorpus())) {
     SCOPED_TRACE(entry.path().filename().string());
     const CommandResult result = Report({entry.path().string()});
-    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode << result.err;
+    if (result.exitCode == 0) {
+      ++reported;
+      EXPECT_TRUE(result.out.starts_with("Dump: " + entry.path().string() + "\n")) << result.out;
+      EXPECT_TRUE(Contains(result.out, "\nModules:\n")) << result.out;
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.exitCode, 1) << result.err;
+      EXPECT_EQ(result.out, "");
+      EXPECT_TRUE(result.err.starts_with("stubctl crash-report: error: " + entry.path().string()))
+          << result.err;
+    }
   }
+  EXPECT_GT(reported, 0) << "nothing reported from " << FuzzCorpus();
 }
 
 // ---- Hostile input ---------------------------------------------------------------

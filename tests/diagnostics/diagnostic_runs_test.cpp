@@ -6,7 +6,6 @@
 #include <csignal>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "fixtures/endpoints_xml.h"
 #include "fixtures/wait_until.h"
@@ -25,7 +24,7 @@ constexpr char kUploadPath[] = "/v1/productLogUpload";
 class DiagnosticRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!sandbox_.display().empty());
     ASSERT_NE(server_.port(), 0);
   }
 
@@ -117,17 +116,11 @@ TEST_F(DiagnosticRuns, ClosingTheWindowUploadsItsLogWhenTheServerSaysSo) {
   auto stub = sandbox_.Start(MakeStub());
   const fs::path log = sandbox_.WaitForLogLine(test::kWindowReady, 20s);
   ASSERT_FALSE(log.empty()) << "the window never came up";
+  // The query thread logs the answer it received, then takes it in at once;
+  // nothing else shows that it has.
   ASSERT_TRUE(test::WaitUntil(
-      [&] {
-        for (const Json::Value& line : server_.Journal()) {
-          if (line["path"].asString() == "/queryDownloader") return true;
-        }
-        return false;
-      },
+      [&] { return test::ReadFile(log).find(" GetCbsInfo New interface(") != std::string::npos; },
       20s, 50ms));
-  // The answer is taken in right after it arrived, with nothing to show
-  // for it but the close run this test waits for.
-  std::this_thread::sleep_for(2s);
   stub->Signal(SIGTERM);
   EXPECT_EQ(stub->WaitForExit(test::kShutdownLimit), 0);
 

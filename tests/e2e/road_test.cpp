@@ -33,8 +33,8 @@ constexpr int kBoxCloseX = 480, kBoxCloseY = 18;  // a box's closebtn
 constexpr auto kWindowLimit = 60s;
 constexpr auto kDownloadLimit = 180s;
 constexpr auto kRoadLimit = 300s;
-// Each round without a byte ends at the 60-second stall limit; twelve of them.
-constexpr auto kFailedRoundsLimit = 20min;
+// A round without a byte ends at the 60-second stall limit.
+constexpr auto kStalledRoundLimit = 180s;
 
 // Bytes asked for by the "Request Range" lines of `log` before `end`.
 std::int64_t RequestedBytes(const std::string& log, const std::string& end) {
@@ -53,7 +53,7 @@ constexpr auto kPace = 50ms;
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (road_.sandbox().display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!road_.sandbox().display().empty());
     ASSERT_NE(road_.nginx().port(), 0) << "nginx did not start";
   }
 
@@ -233,42 +233,34 @@ TEST_F(Road, FailedVerificationDeletesThePackageAndTryAgainFetchesItAnew) {
   EXPECT_EQ(Log().find(" [Start Install CmdLine]: "), std::string::npos);
 }
 
-// The rounds fail on refused connections; "Try again" against the server
-// back on its feet resumes from the task-information file.
-TEST_F(Road, TryAgainAfterTheServerDiedResumesTheDownload) {
+// A round stalls on refused connections and ends; the next, against the
+// server back on its feet, resumes from the task-information file. (Twelve
+// stalled rounds ending on the failure page are the flow tests' to show, on
+// a fast clock.)
+TEST_F(Road, TheRoundAfterTheServerDiedResumesTheDownload) {
   road_.Serve("demo-setup.exe");
   road_.Offer("paced/demo-setup.exe");
   ASSERT_NO_FATAL_FAILURE(StartAndInstall());
   ASSERT_TRUE(AwaitInLog(" Tasks info, download success(0)", kDownloadLimit)) << Log();
   road_.nginx().Stop();
 
-  ASSERT_TRUE(AwaitInLog(" Tasks info, round end, current = 12", kFailedRoundsLimit)) << Log();
-  // The last round saw no byte for 60 seconds: the interrupted-download box.
-  EXPECT_TRUE(AwaitInLog(" ShowMsgBox: 10", kWindowLimit)) << Log();
-  const std::string box = road_.user().AwaitWindow("Brisko Setup", kWindowLimit, window_);
-  ASSERT_FALSE(box.empty()) << "no failure box";
-  Shoot(box, "failure-box");
-  EXPECT_TRUE(fs::exists(road_.taskInfo())) << "the failed rounds dropped the task file";
-  ASSERT_TRUE(road_.user().ClickAt(box, kOnlyX, kButtonY));
-  std::this_thread::sleep_for(1s);  // the failure page paints
-  Shoot(window_, "failure-page");
-
-  ASSERT_TRUE(road_.nginx().Start()) << "nginx did not start again";
+  ASSERT_TRUE(AwaitInLog(" Tasks info, round end, current = 1,", kStalledRoundLimit)) << Log();
+  EXPECT_TRUE(fs::exists(road_.taskInfo())) << "the stalled round dropped the task file";
   const std::size_t servedBefore = road_.nginx().AccessLog().size();
-  ASSERT_TRUE(road_.user().ClickAt(window_, kInstallX, kInstallY));  // "Try again"
-  ASSERT_TRUE(AwaitInLog(" User click try again button to retry", kWindowLimit)) << Log();
+  ASSERT_TRUE(road_.nginx().Start()) << "nginx did not start again";
   ExpectProductStarted();
 
-  const std::string retry = Log().substr(Log().find(" User click try again button to retry"));
-  EXPECT_NE(retry.find(" Load tasks from file success!"), std::string::npos) << retry;
-  EXPECT_NE(retry.find(" VerifyEmbeddedSignature result is 0"), std::string::npos) << retry;
+  const std::string after = Log().substr(Log().find(" Tasks info, round end, current = 1,"));
+  EXPECT_NE(after.find(" Load tasks from file success!"), std::string::npos) << after;
+  EXPECT_NE(after.find(" VerifyEmbeddedSignature result is 0"), std::string::npos) << after;
   const std::vector<test::ServedRequest> served = road_.nginx().AccessLog();
   std::int64_t bytesAfterRestart = 0;
   for (std::size_t i = servedBefore; i < served.size(); ++i) {
     bytesAfterRestart += served[i].bytesSent;
   }
   EXPECT_GT(bytesAfterRestart, 0);
-  EXPECT_LT(bytesAfterRestart, road_.packageSize()) << "the retry fetched the whole package again";
+  EXPECT_LT(bytesAfterRestart, road_.packageSize())
+      << "the next round fetched the whole package again";
 }
 
 // Cancelling cancels: the stub ends within seconds, keeps what it has

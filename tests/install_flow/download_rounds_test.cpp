@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 
 #include "download/error_code.h"
 #include "install_flow/install_flow_fixture.h"
@@ -204,9 +205,23 @@ TEST_F(DownloadRounds, ALengthBeyondTheFreeSpaceEndsAsTooLittleSpace) {
   EXPECT_EQ(EventsWith("ep.cv_action=NoEnoughSpace&ep.cv_label=download_33554432&"), 1u);
 }
 
-// Closing the window while a round downloads stops the attempt within a
-// second: the round's progress is saved, nothing is installed or started.
-class CancelDuringDownload : public InstallFlowTest, public ::testing::WithParamInterface<bool> {};
+// Closing the window while a round downloads stops the attempt there and
+// then: the round's progress is saved part-way, nothing is installed or
+// started.
+class CancelDuringDownload : public InstallFlowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // What the task file's tasks have yet to fetch.
+  static std::int64_t BytesLeft(const std::string& taskFile) {
+    static const std::regex kTask(
+        R"(<EndPos>(\d+)</EndPos>\s*<DownloadedPos>(\d+)</DownloadedPos>)");
+    std::int64_t left = 0;
+    for (std::sregex_iterator task(taskFile.begin(), taskFile.end(), kTask), end; task != end;
+         ++task) {
+      left += std::stoll((*task)[1]) - std::stoll((*task)[2]);
+    }
+    return left;
+  }
+};
 
 TEST_P(CancelDuringDownload, StopsTheRoundSavesItAndStartsNothing) {
   const bool byCloseButton = GetParam();
@@ -224,25 +239,25 @@ TEST_P(CancelDuringDownload, StopsTheRoundSavesItAndStartsNothing) {
     EXPECT_FALSE(window_.cancelled());
     boxAnswer_ = MessageBoxWnd::kResultYes;
   }
-  const auto closed = std::chrono::steady_clock::now();
   if (byCloseButton) {
     window_.OnCloseRequest();
   } else {
     window_.Close();
   }
   EXPECT_FALSE(window_.IsWindow());
+  ASSERT_TRUE(PumpUntil([&] { return Logged(" Install flow cancelled while downloading"); }));
   window_.WaitForAllThreadExit();
-  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
 
-  EXPECT_TRUE(Logged(" Install flow cancelled while downloading"));
   EXPECT_EQ(LogLinesStartingWith(" Tasks info, round begin, current = ").size(), 1u);
   EXPECT_EQ(
       LogLinesStartingWith(" Tasks info, round end, current = 1, total = 12, result = ").back(),
       " Tasks info, round end, current = 1, total = 12, result = " +
           std::to_string(kRoundCancelled));
+  // Saved part-way: the round stopped, it did not run to its end first.
   const std::string taskFile = test::ReadFile(PackageFile().string() + ".xml");
   EXPECT_NE(taskFile.find("<DownloadedPos>"), std::string::npos)
       << "no progress saved to resume from";
+  EXPECT_GT(BytesLeft(taskFile), 0) << taskFile;
   EXPECT_TRUE(window_.flowMessages().empty());
   EXPECT_FALSE(fs::exists(ArgsFile()));
   EXPECT_FALSE(fs::exists(LaunchedFile()));

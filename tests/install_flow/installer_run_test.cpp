@@ -141,11 +141,12 @@ TEST_F(InstallerRun, ClosingBeforeTheBarsEndStartsNoProduct) {
   Open();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(PumpUntil([&] { return window_.installerDone() && Received(WM_INSTALL_STARTED); }));
-  const auto closed = std::chrono::steady_clock::now();
   window_.Close();
+  // The bar never reaches its end now: a flow that waited for it would not end.
+  ASSERT_TRUE(PumpUntil([&] {
+    return Logged(" Install flow cancelled after the installer; the product is not started");
+  }));
   window_.WaitForAllThreadExit();
-  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
-  EXPECT_TRUE(Logged(" Install flow cancelled after the installer; the product is not started"));
   EXPECT_FALSE(Received(WM_INSTALL_FINISHED));
   EXPECT_TRUE(fs::exists(InstallDirectory() / kProcessName));
   EXPECT_FALSE(fs::exists(LaunchedFile()));
@@ -163,17 +164,15 @@ TEST_F(InstallerRun, CancellingWhileTheInstallerRunsEndsTheFlowAndLetsTheInstall
       [&] { return Received(WM_INSTALL_STARTED) && test::PidsInFile(RunsFile()).size() == 1; }));
   const int installer = test::PidsInFile(RunsFile())[0];
 
-  // The user closes the window and confirms.
+  // The user closes the window and confirms; the installer, held until the
+  // test lets it go, outlives the flow.
   window_.OnCloseRequest();
-  const auto confirmed = std::chrono::steady_clock::now();
   window_.WaitForAllThreadExit();
-  EXPECT_LT(std::chrono::steady_clock::now() - confirmed, 5s)
-      << "the flow waited for the installer";
+  EXPECT_TRUE(test::ProcessRuns(installer)) << "the flow waited for the installer";
   EXPECT_EQ(boxes_, std::vector<EnumMsgType>{MsgCancel});
   EXPECT_TRUE(Logged(" Install flow cancelled while the installer runs; it finishes on its own"));
   EXPECT_FALSE(Received(WM_INSTALL_TIMEOUT));
   EXPECT_FALSE(Received(WM_INSTALL_FINISHED));
-  EXPECT_TRUE(test::ProcessRuns(installer));
 
   test::WriteFile(ReleaseFile(), "");
   EXPECT_TRUE(test::WaitUntil([&] { return fs::exists(finished); }, 20s));
@@ -214,6 +213,13 @@ TEST_F(InstallerRun, ATimedOutInstallerIsEndedBeforeTheFailureAndTryAgainRunsOne
   EXPECT_FALSE(fs::exists(overlaps)) << test::ReadFile(overlaps);
   EXPECT_EQ(boxes_, (std::vector<EnumMsgType>{MsgInstallRunTimeOut, MsgInstallRunTimeOut}));
 }
+
+// The flow's waits start as it starts the installer: counted from the
+// installer's own start (the kernel's, in /proc), not from whenever its
+// shell gets going on a busy machine, the end falls in the third wait.
+constexpr char kEndsAfterTwoAndAHalfSeconds[] =
+    "started=$(cut -d' ' -f22 /proc/$$/stat)\n"
+    "while [ $(($(cut -d' ' -f1 /proc/uptime | tr -d .) - started)) -lt 250 ]; do sleep 0.02; done";
 
 // InstallTimeout 1: the flow gives up after the third one-second wait
 // without the installer's end, and not before.
@@ -262,7 +268,8 @@ TEST_P(InstallerTimeLimit, EndsTheAttemptOnlyAfterTheLimitPlusTwoWaits) {
 INSTANTIATE_TEST_SUITE_P(
     Installers, InstallerTimeLimit,
     ::testing::Values(TimeLimitCase{"StillRunningAfterThreeWaits", nullptr, true},
-                      TimeLimitCase{"EndingDuringTheThirdWait", "sleep 2.5", false}),
+                      TimeLimitCase{"EndingDuringTheThirdWait", kEndsAfterTwoAndAHalfSeconds,
+                                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An installer the system cannot start ends the attempt at once, however

@@ -45,7 +45,7 @@ std::string UpdateAnswer(const std::string& packageUrl, const std::string& packa
 TEST(StubInstallerRun, EndingTheStubWhileItsInstallerRunsEndsItAndLeavesTheInstallerToFinish) {
   // Started by root, the stub runs as a desktop user and installs below its home.
   test::StubSandbox sandbox(test::StubSandbox::User::kDesktop);
-  if (sandbox.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+  REQUIRE_TEST_DISPLAY(!sandbox.display().empty());
   const fs::path pidFile = sandbox.home() / "installer-pid";
   const fs::path release = sandbox.home() / "release-installer";
   const fs::path finished = sandbox.home() / "installer-finished";

@@ -47,7 +47,7 @@ class LanguageRenders : public test::MainWindowHandlers {
   }
 
   void SetUp() override {
-    if (!running_) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(running_);
     MainWindowHandlers::SetUp();
   }
 

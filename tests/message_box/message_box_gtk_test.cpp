@@ -52,7 +52,7 @@ class MessageBoxGtkTest : public ::testing::Test {
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
   }
   void SetUp() override {
-    if (!running_) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(running_);
     ASSERT_TRUE(boxtest::UseShippedSkinWith());
   }
   void TearDown() override {

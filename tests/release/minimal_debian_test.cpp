@@ -195,7 +195,7 @@ TEST_F(MinimalDebian, TheReleaseStubInstallsOverHttpsTrustingTheRootsStore) {
   const std::string window = user.AwaitWindow("Brisko Setup", 60s);
   ASSERT_FALSE(window.empty()) << "the stub's window did not show";
   ASSERT_TRUE(user.ClickAt(window, kInstallX, kInstallY));
-  const std::string box = user.AwaitWindow("MSGUIDemo", 60s);
+  const std::string box = user.AwaitWindow("Brisko Setup", 60s, window);
   ASSERT_FALSE(box.empty()) << "no agreement box showed";
   // Both are drawn by the time the box that answers the click shows.
   EXPECT_FALSE(user.Shoot(window, "MinimalDebian-settings").empty());

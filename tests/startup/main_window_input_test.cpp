@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "e2e/desktop_user.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 class MainWindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!sandbox_.display().empty());
     const std::string id = std::to_string(50000 + getpid() % 10000);
     stub_ = sandbox_.Start(sandbox_.MakeStub(sandbox_.CopySkin("skin", id), "stub"));
     log_ = sandbox_.WaitForLogLine(test::kWindowReady, 20s);
@@ -45,31 +46,52 @@ class MainWindowInput : public ::testing::Test {
     return result.out.substr(0, result.out.find('\n'));
   }
 
-  // Whether the stub's window reaches `height` within a few seconds.
+  // Whether the stub's window reaches `height`.
   bool WaitForHeight(int height) {
-    const std::string want = "x" + std::to_string(height);
-    for (int i = 0; i < 100; ++i) {
-      const test::CommandResult geometry = test::RunCommand(
-          {"env", "DISPLAY=" + sandbox_.display(), "xdotool", "getwindowgeometry", window_});
-      if (geometry.out.find(want + "\n") != std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    const std::string want = "x" + std::to_string(height) + "\n";
+    return test::WaitUntil(
+        [&] {
+          return test::RunCommand({"env", "DISPLAY=" + sandbox_.display(), "xdotool",
+                                   "getwindowgeometry", window_})
+                     .out.find(want) != std::string::npos;
+        },
+        20s, 50ms);
   }
 
-  // The message box shown over the window, titled as the window is; empty
-  // when none shows within a few seconds.
-  std::string AwaitBox() const { return user_.AwaitWindow("Brisko Setup", 10s, window_); }
+  // The message box's window once one shows; empty when none does.
+  std::string WaitForBox() {
+    std::string box;
+    test::WaitUntil([&] { return !(box = VisibleBox()).empty(); }, 20s, 50ms);
+    return box;
+  }
+  bool WaitForNoBox() {
+    return test::WaitUntil([&] { return VisibleBox().empty(); }, 20s, 50ms);
+  }
+  // A box is titled as the window it asks over: the other visible window
+  // of that title.
+  std::string VisibleBox() {
+    const test::CommandResult found = test::RunCommand({"env", "DISPLAY=" + sandbox_.display(),
+                                                        "xdotool", "search", "--onlyvisible",
+                                                        "--name", "Brisko Setup"});
+    std::istringstream lines(found.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line != window_) return line;
+    }
+    return {};
+  }
 
   // Clicks at (x, y) of the message box once it shows.
   void ClickInBox(int x, int y) {
-    const std::string box = AwaitBox();
-    ASSERT_FALSE(box.empty());
+    const std::string box = WaitForBox();
+    ASSERT_FALSE(box.empty()) << "no box";
     Xdotool({"mousemove", "--window", box, std::to_string(x), std::to_string(y), "click", "1"});
   }
 
+  int BoxesShown() const { return test::CountOccurrences(test::ReadFile(log_), " ShowMsgBox: "); }
+
   static constexpr int kCloseX = 624, kCloseY = 24;  // the close button, top right
   static constexpr int kYesX = 162, kNoX = 338, kBoxButtonY = 154;  // the box's two buttons
+  static constexpr int kSettingX = 550, kSettingY = 330;  // "Install Setting"
   test::StubSandbox sandbox_;
   const test::DesktopUser user_{sandbox_.display(), sandbox_.home() / "shots"};
   std::unique_ptr<test::ChildProcess> stub_;
@@ -77,23 +99,29 @@ class MainWindowInput : public ::testing::Test {
   std::string window_;
 };
 
-// Closing asks first; "No" keeps the window, "Yes" ends the stub.
+// Closing asks first; "No" keeps the window, which asks again at the next
+// close, and "Yes" ends the stub.
 TEST_F(MainWindowInput, CloseButtonAsksThenEndsTheStubInOrder) {
   PointerAt(300, 200);  // hover first, as a user's pointer arrives
   PointerAt(kCloseX, kCloseY, {"click", "1"});
   ClickInBox(kNoX, kBoxButtonY);
-  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "\"No\" closed the stub";
+  ASSERT_TRUE(WaitForNoBox());
   PointerAt(kCloseX, kCloseY, {"click", "1"});
   ClickInBox(kYesX, kBoxButtonY);
+  EXPECT_EQ(BoxesShown(), 2) << "\"No\" closed the stub";
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
   EXPECT_NE(test::ReadFile(log_).find(" Wait exit 3"), std::string::npos);
 }
 
-// A press that leaves the button before the release is no click.
+// A press that leaves the button before the release is no click: no box
+// asks to close, and the window takes the next click, which a box would
+// have kept from it.
 TEST_F(MainWindowInput, ReleaseOutsideTheButtonDoesNotClose) {
   PointerAt(kCloseX, kCloseY, {"mousedown", "1"});
   PointerAt(300, 300, {"mouseup", "1"});
-  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "the stub closed without a click";
+  PointerAt(kSettingX, kSettingY, {"click", "1"});
+  EXPECT_TRUE(WaitForHeight(560)) << "the click after the release did not open the settings";
+  EXPECT_EQ(BoxesShown(), 0) << "the release outside the button asked to close";
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
@@ -110,10 +138,17 @@ TEST_F(MainWindowInput, KeyboardOpensTheSettingsAndEscapeAsksToClose) {
   EXPECT_TRUE(WaitForHeight(360)) << "the settings pane did not close";
 
   Xdotool({"key", "Escape"});
-  const std::string box = AwaitBox();
+  const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty());
   Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
-  EXPECT_FALSE(stub_->WaitForExit(1s).has_value()) << "Escape in the box closed the stub";
+  // The window is still there to ask again. (By mouse: an Escape pressed
+  // this soon after the last one, whose release no window of ours heard,
+  // counts as its repeat.)
+  ASSERT_TRUE(WaitForNoBox());
+  PointerAt(kCloseX, kCloseY, {"click", "1"});
+  ASSERT_FALSE(WaitForBox().empty()) << "Escape in the box closed the stub";
+  EXPECT_EQ(BoxesShown(), 2);
+  ClickInBox(kNoX, kBoxButtonY);
   stub_->Signal(SIGTERM);
   EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
 }
@@ -125,11 +160,11 @@ TEST_F(MainWindowInput, HoldingEnterOnInstallLeavesTheAgreementToTheUser) {
   Xdotool({"windowfocus", "--sync", window_});
   // Install has the focus from the start; the licence starts unticked.
   Xdotool({"keydown", "Return"});
-  const std::string box = AwaitBox();
+  const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty());
   std::this_thread::sleep_for(1500ms);  // well past the X server's repeat delay
   Xdotool({"keyup", "Return"});
-  EXPECT_EQ(AwaitBox(), box) << "the held key answered the box";
+  EXPECT_EQ(WaitForBox(), box) << "the held key answered the box";
 
   // The box's answer is the user's own key.
   Xdotool({"windowfocus", "--sync", box, "key", "Escape"});
@@ -161,24 +196,20 @@ TEST_F(MainWindowInput, AfterABoxEndsTheWindowTakesKeysAndTheDesktopsCloseAtOnce
     return test::WaitUntil(
         [&] { return test::CountOccurrences(test::ReadFile(log_), asked) >= times; }, 5s, 10ms);
   };
-  auto BoxGone = [&] {
-    return test::WaitUntil([&] { return user_.AwaitWindow("Brisko Setup", 0s, window_).empty(); },
-                           10s, 10ms);
-  };
   auto AnswerNo = [&] {
-    Xdotool({"windowfocus", "--sync", AwaitBox(), "key", "Escape"});
-    return BoxGone();
+    Xdotool({"windowfocus", "--sync", WaitForBox(), "key", "Escape"});
+    return WaitForNoBox();
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     // The licence is unticked: Install, which has the focus, asks first.
     Xdotool({"windowfocus", "--sync", window_, "key", "Return"});
-    const std::string box = AwaitBox();
+    const std::string box = WaitForBox();
     ASSERT_FALSE(box.empty());
     std::vector<std::string> end = {"windowfocus", "--sync", box};
     for (const std::string& arg : c.end) end.push_back(arg == "%1" ? box : arg);
     Xdotool(end);
-    ASSERT_TRUE(BoxGone());
+    ASSERT_TRUE(WaitForNoBox());
 
     Xdotool({"key", "Escape"});  // at once, and with no click to bring the focus back
     ASSERT_TRUE(AwaitAsked()) << "the window ignored Escape";
@@ -218,7 +249,7 @@ bool ShowsImageAt(const fs::path& shot, const fs::path& twin, int x, int y) {
 // to look at (crisp text, sharp images).
 TEST(MainWindowScale, TwiceTheScaleDrawsTheSameLayoutOnTwiceThePixels) {
   test::StubSandbox sandbox;
-  if (sandbox.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+  REQUIRE_TEST_DISPLAY(!sandbox.display().empty());
   const std::string id = std::to_string(60000 + getpid() % 10000);
   const auto stub = sandbox.Start(sandbox.MakeStub(sandbox.CopySkin("skin", id), "stub"), {},
                                   {{"GDK_SCALE", "2"}});

@@ -2,10 +2,15 @@
 // exception, diagnostic runs, and skins that are missing or broken.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include "fixtures/zip_bytes.h"
 #include "fixtures/run_command.h"
+#include "fixtures/wait_until.h"
 #include "startup/stub_sandbox.h"
 
 namespace {
@@ -18,7 +23,7 @@ constexpr char kActivated[] = " Brought to the front by a second start";
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sandbox_.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(!sandbox_.display().empty());
   }
 
   // Asks a running stub to end as the session would, and expects the
@@ -34,6 +39,25 @@ class SingleInstance : public ::testing::Test {
   // A unique id per test process, so parallel runs never meet.
   static std::string UniqueId(int offset) { return std::to_string(40000 + (getpid() % 10000) * 2 + offset); }
 
+  // Whether the stub with this id listens for a second start: its window's
+  // abstract socket is in the listening state.
+  static bool WaitForActivationListener(const std::string& id) {
+    const std::string name =
+        "@installer-stub/" + std::to_string(getuid()) + "/CV_UI_Frame_" + id;
+    return test::WaitUntil(
+        [&] {
+          std::ifstream table("/proc/net/unix");
+          for (std::string line; std::getline(table, line);) {
+            std::istringstream fields(line);
+            std::string slot, references, protocol, flags, type, state, inode, path;
+            fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
+            if (path == name && flags == "00010000") return true;
+          }
+          return false;
+        },
+        20s, 20ms);
+  }
+
   test::StubSandbox sandbox_;
 };
 
@@ -42,7 +66,7 @@ TEST_F(SingleInstance, SecondStartWithTheSameIdBringsTheFirstForward) {
   auto first = sandbox_.Start(stub);
   const fs::path log = sandbox_.WaitForLogLine(test::kWindowReady, 20s);
   ASSERT_FALSE(log.empty()) << "the first stub never initialised its window";
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(WaitForActivationListener(UniqueId(0)));
 
   auto second = sandbox_.Start(stub);
   EXPECT_EQ(second->WaitForExit(10s), 0);
@@ -58,7 +82,7 @@ TEST_F(SingleInstance, AutoRunLetsTheSecondStartRun) {
   auto first = sandbox_.Start(stub);
   const fs::path firstLog = sandbox_.WaitForLogLine(test::kWindowReady, 20s);
   ASSERT_FALSE(firstLog.empty());
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(WaitForActivationListener(UniqueId(0)));
 
   auto second = sandbox_.Start(stub);
   const fs::path secondLog = sandbox_.WaitForLogLine(test::kWindowReady, 20s, firstLog);

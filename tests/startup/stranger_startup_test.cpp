@@ -34,7 +34,7 @@ TEST(StrangerInTheTemporaryFolder, TheStubStartsInAFolderOfItsOwn) {
   const std::optional<test::UserIds> stranger = test::Stranger(why);
   if (!stranger) GTEST_SKIP() << why;
   test::StubSandbox sandbox(test::StubSandbox::User::kDesktop);
-  if (sandbox.display().empty()) GTEST_SKIP() << "no X server (Xvfb) available";
+  REQUIRE_TEST_DISPLAY(!sandbox.display().empty());
   const std::string id = std::to_string(30000 + getpid() % 10000);
   const fs::path stub = sandbox.MakeStub(sandbox.CopySkin("skin", id), "stub");
 

@@ -14,6 +14,7 @@
 
 #include "fixtures/child_process.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/xvfb_server.h"
 
 namespace test {
 

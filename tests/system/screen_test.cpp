@@ -53,21 +53,21 @@ TEST_F(ScreenTest, NoDisplayGivesZeroSizeAndScaleOne) {
 TEST_F(ScreenTest, ThePrimaryMonitorInDevicePixels) {
   test::ScopedEnv noScale("GDK_SCALE", std::nullopt);
   OpenDisplay display;
-  if (!display.ok()) GTEST_SKIP() << "no X server (Xvfb) available";
+  REQUIRE_TEST_DISPLAY(display.ok());
   Expect(test::kXvfbWidth, test::kXvfbHeight, 1.0);
 }
 
 TEST_F(ScreenTest, AScaledDisplayReportsDevicePixelsAndItsScale) {
   test::ScopedEnv scale("GDK_SCALE", "2");
   OpenDisplay display;
-  if (!display.ok()) GTEST_SKIP() << "no X server (Xvfb) available";
+  REQUIRE_TEST_DISPLAY(display.ok());
   Expect(test::kXvfbWidth, test::kXvfbHeight, 2.0);
 }
 
 TEST_F(ScreenTest, AClosedDisplayCountsAsNone) {
   {
     OpenDisplay display;
-    if (!display.ok()) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(display.ok());
   }
   Expect(0, 0, 1.0);
 }

@@ -149,7 +149,7 @@ class AccessibleTree : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!running_) GTEST_SKIP() << "no X server (Xvfb) available";
+    REQUIRE_TEST_DISPLAY(running_);
     ui::SetResourcePackage(ui_test::TestSkin());
     ASSERT_TRUE(window_.Create(nullptr, L"Installer", 0, 0, 0, 0));
     window_.ShowWindow();

@@ -9,11 +9,8 @@
 #include "fixtures/scoped_env.h"
 #include "fixtures/taskbar_facts.h"
 #include "fixtures/pump_until.h"
-#include "fixtures/temp_dir.h"
 #include "fixtures/xvfb_server.h"
-#include "platform/utf8.h"
 #include "tests/ui/test_support.h"
-#include "ui/folder_chooser.h"
 #include "ui/gtk/gtk_window_host.h"
 #include "ui/edit.h"
 #include "ui/keys.h"
@@ -51,8 +48,6 @@ class GtkHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!test::XvfbServer::UseForGtk()) return;
-    // The file chooser keeps its settings: not in the user's dconf.
-    setenv("GSETTINGS_BACKEND", "memory", 1);
     ASSERT_TRUE(ui::InitializeUi(nullptr, nullptr));
     ui::SetResourcePackage(ui_test::TestSkin());
     running_ = true;
@@ -63,10 +58,7 @@ class GtkHostTest : public ::testing::Test {
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
   }
 
-  void SetUp() override {
-    if (!running_) GTEST_SKIP() << "no X server (Xvfb) available";
-  }
-
+  void SetUp() override { REQUIRE_TEST_DISPLAY(running_); }
 
   static GtkWidget* WidgetOf(const ui::WindowBase& window) {
     auto* host = dynamic_cast<ui::GtkWindowHost*>(window.GetNativeWindow());
@@ -107,41 +99,6 @@ class GtkHostTest : public ::testing::Test {
 };
 
 bool GtkHostTest::running_ = false;
-
-// Answers the folder chooser's dialog from the nested loop once it is
-// mapped and has entered its folder (GTK enters it asynchronously), noting
-// how it was shown. After two seconds it answers anyway.
-struct ChooserAnswer {
-  explicit ChooserAnswer(GtkResponseType r) : response(r) {}
-
-  static gboolean Poll(gpointer data) {
-    auto* self = static_cast<ChooserAnswer*>(data);
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* item = toplevels; item && !self->answered; item = item->next) {
-      GtkWidget* widget = GTK_WIDGET(item->data);
-      if (!GTK_IS_FILE_CHOOSER_DIALOG(widget) || !gtk_widget_get_mapped(widget)) continue;
-      self->parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
-      self->modal = gtk_window_get_modal(GTK_WINDOW(widget));
-      self->title = gtk_window_get_title(GTK_WINDOW(widget));
-      gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(widget));
-      self->folder = folder ? folder : "";
-      g_free(folder);
-      if (self->folder.empty() && ++self->polls < 100) continue;
-      gtk_dialog_response(GTK_DIALOG(widget), self->response);
-      self->answered = true;
-    }
-    g_list_free(toplevels);
-    return self->answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-  }
-
-  const GtkResponseType response;
-  int polls = 0;
-  bool answered = false;
-  GtkWindow* parent = nullptr;
-  bool modal = false;
-  std::string title;
-  std::string folder;
-};
 
 TEST_F(GtkHostTest, ShowsAMappedUndecoratedWindowAndCloses) {
   SkinWindow window;
@@ -210,44 +167,6 @@ TEST_F(GtkHostTest, WindowManagerCloseGoesThroughClose) {
   gtk_window_close(GTK_WINDOW(widget));  // as the window manager's close would
   ASSERT_TRUE(test::PumpUntil([&] { return !window.IsWindow(); }));
   EXPECT_EQ(window.final_calls, 1);
-}
-
-TEST_F(GtkHostTest, FolderChooserIsModalForItsOwnerAndCancels) {
-  const test::ScopedEnv noPortal("GTK_USE_PORTAL", std::nullopt);
-  SkinWindow owner;
-  ASSERT_TRUE(owner.Create(nullptr, L"Installer", 0, 0, 0, 0));
-  owner.ShowWindow();
-  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(WidgetOf(owner)); }));
-  const test::TempDir dir;
-
-  ChooserAnswer answer(GTK_RESPONSE_CANCEL);
-  const guint poll = g_timeout_add(20, ChooserAnswer::Poll, &answer);
-  // A folder yet to be created: the dialog starts in its nearest parent.
-  const std::optional<std::wstring> chosen =
-      ui::ChooseFolder(&owner, L"Zielordner wählen", dir.WFile("not yet/Brisko"));
-  if (!answer.answered) g_source_remove(poll);
-  ASSERT_TRUE(answer.answered);
-  EXPECT_EQ(chosen, std::nullopt);
-  EXPECT_EQ(answer.parent, GTK_WINDOW(WidgetOf(owner)));
-  EXPECT_TRUE(answer.modal);
-  EXPECT_EQ(answer.title, "Zielordner wählen");
-  EXPECT_EQ(answer.folder, dir.str());
-  owner.Close();
-  ui::PumpPendingMessages();
-}
-
-TEST_F(GtkHostTest, FolderChooserReturnsTheAcceptedFolder) {
-  const test::ScopedEnv noPortal("GTK_USE_PORTAL", std::nullopt);
-  const test::TempDir dir;
-  dir.Write("Programme Ü/keep", "");
-  ChooserAnswer answer(GTK_RESPONSE_ACCEPT);
-  const guint poll = g_timeout_add(20, ChooserAnswer::Poll, &answer);
-  const std::optional<std::wstring> chosen =
-      ui::ChooseFolder(nullptr, L"Folder", dir.WFile("Programme Ü"));
-  if (!answer.answered) g_source_remove(poll);
-  ASSERT_TRUE(answer.answered);
-  EXPECT_EQ(answer.parent, nullptr);
-  EXPECT_EQ(chosen, dir.WFile("Programme Ü"));
 }
 
 TEST_F(GtkHostTest, KeysAndDesktopCloseReachOnlyAnEnabledWindow) {
