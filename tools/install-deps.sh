@@ -9,7 +9,8 @@ libzip-dev zlib1g-dev libssl-dev openssl libgtk-3-dev libdw-dev libelf-dev
 googletest libgtest-dev libcpp-httplib-dev
 xvfb xauth xdotool libx11-dev dbus-daemon at-spi2-core libatspi2.0-dev
 nginx aria2 time lldb passwd
-fonts-dejavu-core fonts-noto-core fonts-noto-cjk"
+fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,7 +1,6 @@
-// Any bytes as a crash dump: the report must come out or fail with an
-// error, never crash or hang. Built with -DSTUB_FUZZERS=ON (see the top
-// CMakeLists.txt); the seed corpus is corpus/minidump/, where every input
-// that once went wrong stays as a regression case.
+// Any bytes as a crash dump for `stubctl crash-report`: the report must
+// come out or fail with an error, never crash or hang. The corpus is the
+// crash report tests' own (tests/crash_report/corpus/minidump/).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
