@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<ui::Control> root = ui::Build(*package, "main.xml", &manager, &error);
   if (!root) return 0;
   manager.AttachRoot(std::move(root));
-  const ui::Size size = manager.GetWindowAttributes().size;
-  manager.GetRoot()->SetPos({0, 0, size.width, size.height});
+  const ui::Size window = manager.GetWindowAttributes().size;
+  manager.GetRoot()->SetPos({0, 0, window.width, window.height});
   manager.FindControl(L"closebtn");
   return 0;
 }
