@@ -17,6 +17,7 @@ if [ "${1:-}" = "--one" ]; then
     log="$build/fuzz-logs/$name.log"
     mkdir -p "$work" "$crashes" "$build/fuzz-logs"
     status=0
+    LSAN_OPTIONS="suppressions=$(dirname "$0")/../tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$crashes/" "$work" "$corpus" "$crashes" >"$log" 2>&1 || status=$?
     done_line=$(grep -a -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1 || true)
