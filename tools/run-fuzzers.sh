@@ -11,15 +11,16 @@
 set -eu
 
 if [ "${1:-}" = "--one" ]; then
-    # One target: --one <build> <seconds> <name> <program> <corpus> <crashes>
-    build=$2 seconds=$3 name=$4 program=$5 corpus=$6 crashes=$7
+    # One target: --one <build> <seconds> <name> <program> <corpus> <crashes> [<seeds>]
+    build=$2 seconds=$3 name=$4 program=$5 corpus=$6 crashes=$7 seeds=${8:-}
     work="$build/fuzz-corpus/$name"
     log="$build/fuzz-logs/$name.log"
     mkdir -p "$work" "$crashes" "$build/fuzz-logs"
     status=0
     LSAN_OPTIONS="suppressions=$(dirname "$0")/../tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$crashes/" "$work" "$corpus" "$crashes" >"$log" 2>&1 || status=$?
+        -artifact_prefix="$crashes/" "$work" "$corpus" "$crashes" ${seeds:+"$seeds"} >"$log" 2>&1 ||
+        status=$?
     done_line=$(grep -a -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1 || true)
     coverage=$(grep -a -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED).*cov:' "$log" | tail -n 1 |
         sed -E 's/.*(cov: [0-9]+ ft: [0-9]+).*/\1/' || true)

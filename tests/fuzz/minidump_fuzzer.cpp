@@ -1,6 +1,6 @@
 // Any bytes as a crash dump for `stubctl crash-report`: the report must
-// come out or fail with an error, never crash or hang. The corpus is the
-// crash report tests' own (tests/crash_report/corpus/minidump/).
+// come out or fail with an error, never crash or hang. The crash report
+// tests' dumps (tests/crash_report/corpus/minidump/) seed it as well.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
