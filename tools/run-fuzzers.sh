@@ -17,7 +17,9 @@ if [ "${1:-}" = "--one" ]; then
     log="$build/fuzz-logs/$name.log"
     mkdir -p "$work" "$crashes" "$build/fuzz-logs"
     status=0
+    # UBSan's reports would otherwise scroll past; each is a fault to keep.
     LSAN_OPTIONS="suppressions=$(dirname "$0")/../tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
     "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$crashes/" "$work" "$corpus" "$crashes" ${seeds:+"$seeds"} >"$log" 2>&1 ||
         status=$?
