@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-stress demo clean release
+.PHONY: all deps configure build test test-stress demo clean release fuzz
 
 all: build
 
@@ -35,6 +35,17 @@ test-stress: build
 
 demo: build
 	@./tools/demo/run-demo.sh $(BUILD_DIR)
+
+# Every fuzz target, built with clang and its sanitizers, run from its corpus
+# for FUZZ_SECONDS each (see tools/run-fuzzers.sh).
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DSTUB_FUZZERS=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target fuzz_targets
+	@./tools/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -9,7 +9,8 @@ libzip-dev zlib1g-dev libssl-dev openssl libgtk-3-dev libdw-dev libelf-dev
 googletest libgtest-dev libcpp-httplib-dev
 xvfb xauth xdotool xcompmgr libx11-dev dbus-daemon at-spi2-core libatspi2.0-dev
 nginx aria2 time lldb passwd desktop-file-utils
-fonts-dejavu-core fonts-noto-core fonts-noto-cjk"
+fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+clang libclang-rt-14-dev"
 
 # The release stub builds curl, tinyxml2, jsoncpp and libzip from Debian's
 # source packages (tools/release/static-deps.sh); its test makes a minimal

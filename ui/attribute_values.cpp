@@ -13,7 +13,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Splits "a,b,c" into exactly N integers.
+// Splits "a,b,c" into exactly N lengths.
 template <size_t N>
 std::optional<std::array<int, N>> ParseInts(std::string_view value) {
   std::array<int, N> out{};
@@ -21,7 +21,7 @@ std::optional<std::array<int, N>> ParseInts(std::string_view value) {
     const size_t comma = value.find(',');
     const bool last = i + 1 == N;
     if (last != (comma == std::string_view::npos)) return std::nullopt;
-    const auto number = ParseInt(value.substr(0, comma));
+    const auto number = ParseLength(value.substr(0, comma));
     if (!number) return std::nullopt;
     out[i] = *number;
     if (!last) value.remove_prefix(comma + 1);
@@ -39,6 +39,12 @@ std::optional<int> ParseInt(std::string_view value) {
   const auto [ptr, ec] = std::from_chars(value.data(), end, out);
   if (value.empty() || ec != std::errc() || ptr != end) return std::nullopt;
   return out;
+}
+
+std::optional<int> ParseLength(std::string_view value) {
+  const std::optional<int> length = ParseInt(value);
+  if (!length || *length < -kMaxLength || *length > kMaxLength) return std::nullopt;
+  return length;
 }
 
 std::optional<bool> ParseBool(std::string_view value) {

@@ -15,10 +15,14 @@ namespace ui {
 // so that callers keep their default.
 
 std::optional<int> ParseInt(std::string_view value);
+// A length in pixels (sizes, paddings, positions): an integer within
+// +-kMaxLength, so that a layout's sums of lengths stay far from int's limits.
+inline constexpr int kMaxLength = 1 << 16;
+std::optional<int> ParseLength(std::string_view value);
 std::optional<bool> ParseBool(std::string_view value);
-// "l,t,r,b"
+// "l,t,r,b", each a length
 std::optional<Rect> ParseRect(std::string_view value);
-// "w,h"
+// "w,h", each a length
 std::optional<Size> ParseSize(std::string_view value);
 // "#AARRGGBB" or "#RRGGBB" (opaque).
 std::optional<Color> ParseColor(std::string_view value);

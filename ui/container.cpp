@@ -29,7 +29,7 @@ void Container::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "inset") {
     inset_ = ParseRect(value).value_or(inset_);
   } else if (name == "childpadding") {
-    child_padding_ = std::max(0, ParseInt(value).value_or(child_padding_));
+    child_padding_ = std::max(0, ParseLength(value).value_or(child_padding_));
   } else {
     Control::SetAttribute(name, value);
   }

@@ -9,6 +9,7 @@
 
 #include "Common/install_messages.h"
 #include "Common/install_ui_mainwnd.h"
+#include "Common/package_marker.h"
 #include "crash/test_crash.h"
 #include "download/CDownLoadImpl.h"
 #include "download/CLibcurlTool.h"
@@ -37,17 +38,11 @@ void RemoveIfPresent(const std::string& path) {
   std::filesystem::remove(path, ignored);
 }
 
-// The marker's "<version>###<md5>"; both empty without "###".
-std::pair<std::wstring, std::wstring> ReadMarker(const std::string& path, bool& present) {
+PackageMarker ReadMarker(const std::string& path, bool& present) {
   const std::optional<std::string> text =
       platform::ReadOwnFileContents(platform::FromUtf8(path), kMarkerReadLimit);
   present = text.has_value();
-  std::string line = text.value_or("");
-  line.resize(std::min(line.find('\n'), line.size()));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  const std::size_t split = line.find("###");
-  if (split == std::string::npos) return {};
-  return {platform::FromUtf8(line.substr(0, split)), platform::FromUtf8(line.substr(split + 3))};
+  return ParsePackageMarker(text.value_or(""));
 }
 
 std::wstring Lowered(std::wstring text) {

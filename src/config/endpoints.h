@@ -33,6 +33,8 @@ struct Endpoints {
   std::string geolocation;             // IP geolocation
   std::string trustAnchorPem;          // an extra CA for HTTPS, empty when none
   std::vector<std::string> signingAnchorPems;  // the CAs for packages, one PEM each
+
+  bool operator==(const Endpoints&) const = default;
 };
 
 Endpoints GetEndpoints();

@@ -2,13 +2,13 @@
 // redirect targets it names.
 #include <easylogging++.h>
 
-#include <algorithm>
-#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "download/CDownloadTaskManager.h"
 #include "download/CLibcurlTool.h"
 #include "download/header_text.h"
+#include "download/probe_header.h"
 #include "net/log_text.h"
 #include "net/transfer_policy.h"
 #include "telemetry/SingleUserLog.h"
@@ -16,65 +16,21 @@
 namespace {
 
 using header_text::FindName;
-using header_text::LeadingNumber;
-using header_text::LineEnd;
-using header_text::RawValue;
-using header_text::Value;
 
 constexpr std::size_t kNotFound = std::string_view::npos;
-
-// Content-Range's total wins: a ranged answer's Content-Length is the range's.
-std::int64_t LengthIn(std::string_view header) {
-  const std::size_t range = FindName(header, "Content-Range:");
-  if (range != kNotFound) {
-    const std::string_view line = RawValue(header, range);
-    const std::size_t slash = line.find('/');
-    return slash == kNotFound ? 0 : LeadingNumber(line.substr(slash + 1));
-  }
-  const std::size_t length = FindName(header, "Content-Length:");
-  return LeadingNumber(Value(header, length + std::string_view("Content-Length:").size()));
-}
-
-bool IsAbsoluteUrl(std::string_view url) {
-  const std::size_t scheme = url.find("://");
-  return scheme != kNotFound && url.find_first_of("/?#") > scheme;
-}
-
-// A relative Location is resolved against the URL that was asked for, as
-// libcurl did when it followed it.
-std::string ResolveLocation(const std::string& base, std::string_view location) {
-  std::string target(location);
-  if (IsAbsoluteUrl(target)) return target;
-  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-  char* resolved = nullptr;
-  if (url && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(url.get(), CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) == CURLUE_OK) {
-    target = resolved;
-    curl_free(resolved);
-  }
-  return target;
-}
 
 }  // namespace
 
 void CDownloadTaskManager::ReportCdnStatus(const std::string& header, std::string& cdnStatus) {
-  const std::size_t cacheStatus = FindName(header, "CF-Cache-Status:");
-  const std::size_t ray = FindName(header, "CF-RAY:");
-  const std::size_t rayEnd = ray == kNotFound ? kNotFound : LineEnd(header, ray);
-  const std::size_t dash =
-      ray == kNotFound ? kNotFound : std::string_view(header).substr(0, rayEnd).find('-', ray + 7);
-  if (cacheStatus != kNotFound && dash != kNotFound) {
-    // The status keeps its leading blank.
-    const std::string status(RawValue(header, cacheStatus + 16));
-    const std::string code = header.substr(dash + 1, rayEnd - dash - 1);
-    LOG(INFO) << " Cdn result: " << ForLog(status) << ", " << ForLog(code);
-    userLog_.AddUserLog("Download", "3.CDNStatus", (code + "/" + status).c_str(), false);
+  const std::optional<probe_header::CdnStatus> found = probe_header::FindCdnStatus(header);
+  if (!found) return;
+  if (found->cloudflare) {
+    LOG(INFO) << " Cdn result: " << ForLog(found->status) << ", " << ForLog(found->code);
+    userLog_.AddUserLog("Download", "3.CDNStatus", (found->code + "/" + found->status).c_str(),
+                        false);
     return;
   }
-  const std::size_t xCache = FindName(header, "X-Cache: ");
-  if (xCache == kNotFound) return;
-  cdnStatus = Value(header, xCache + 9);
+  cdnStatus = found->status;
   LOG(INFO) << " Cdn result: " << ForLog(cdnStatus);
   userLog_.AddUserLog("Download", "3.CDNStatus", cdnStatus.c_str(), false);
 }
@@ -99,9 +55,8 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string&
       cdnStatus.clear();
       return 0;
     }
-    const std::size_t location = FindName(header, "Location:");
-    if (location != kNotFound) {
-      std::string target = ResolveLocation(remoteUrl_, Value(header, location + 9));
+    if (const std::optional<std::string_view> location = probe_header::Location(header)) {
+      std::string target = probe_header::ResolveLocation(remoteUrl_, *location);
       // libcurl's scheme limit does not see the places this loop follows.
       if (!IsWebUrl(target)) {
         LOG(INFO) << " [Error]: " << "Location with a scheme other than http(s) refused: "
@@ -120,7 +75,7 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string&
     if (FindName(header, "Content-Range:") == kNotFound &&
         FindName(header, "Content-Length:") == kNotFound)
       return 0;
-    const std::int64_t length = LengthIn(header);
+    const std::int64_t length = probe_header::Length(header);
     LOG(INFO) << " Get Contentlength = " << length;
     userLog_.SetUrlContentLength(remoteUrl_, length);
     return length;

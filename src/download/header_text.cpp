@@ -35,6 +35,8 @@ std::string_view Value(std::string_view text, std::size_t from) {
 }
 
 std::int64_t LeadingNumber(std::string_view text) {
+  // from_chars would take a minus sign as well.
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return 0;
   std::int64_t value = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return 0;
   return value;

@@ -48,6 +48,17 @@ TEST_F(TaskProbe, ContentRangeTotalWinsOverContentLength) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
+// A sign is no digit: a negative total is no length, and is not kept as
+// the URL's length for the probes that follow.
+TEST_F(TaskProbe, ANegativeTotalIsNoLength) {
+  ServeHeaders(server_, "/negative.exe", {{"Content-Range", "bytes 0-0/-5000"}});
+  const auto manager = Manager(server_.url("/negative.exe"));
+  CURLcode code = CURLE_OK;
+  std::string cdn;
+  EXPECT_EQ(manager->getContentLength(code, cdn), 0);
+  EXPECT_EQ(harness_.log->GetUrlContentLength(server_.url("/negative.exe")), 0);
+}
+
 TEST_F(TaskProbe, HeaderNamesMatchInAnyCase) {
   ServeHeaders(server_, "/lower.exe", {{"content-range", "bytes 0-0/7777"}});
   server_.ServeFile("/plain.exe", std::string(1234, 'p'));

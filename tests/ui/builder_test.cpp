@@ -273,6 +273,10 @@ TEST_F(BuilderTest, BadAttributeValuesKeepTheDefault) {
       {"width", "-5", [](const Control& c) { return c.GetFixedWidth() == 0; }},
       {"width", " 30 ", [](const Control& c) { return c.GetFixedWidth() == 30; }},
       {"height", "99999999999999", [](const Control& c) { return c.GetFixedHeight() == 0; }},
+      // Lengths a layout could not add up without overflowing.
+      {"height", "2147483647", [](const Control& c) { return c.GetFixedHeight() == 0; }},
+      {"maxwidth", "65537", [](const Control& c) { return c.GetMaxSize().width == 0; }},
+      {"padding", "0,1073741823,0,0", [](const Control& c) { return c.GetPadding() == ui::Rect{}; }},
       {"padding", "1,2,3", [](const Control& c) { return c.GetPadding() == ui::Rect{}; }},
       {"padding", "1,2,3,4,5", [](const Control& c) { return c.GetPadding() == ui::Rect{}; }},
       {"padding", "1,2,3,4", [](const Control& c) { return c.GetPadding() == ui::Rect{1, 2, 3, 4}; }},

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "hash/md5.h"
@@ -99,6 +100,25 @@ std::string ZipError(zip_error_t* error) {
   return text;
 }
 
+// A file that another entry needs as its folder (or that names no file at
+// all, as "a/." does) would fail only when renamed into place, after the
+// files before it already are; such a payload is refused before anything
+// is written. The name is the first file in the way, empty when none is.
+std::string FileInTheWay(const std::vector<Entry>& entries) {
+  std::set<fs::path> folders;
+  for (const Entry& entry : entries) {
+    fs::path folder = fs::path(entry.name).lexically_normal();
+    if (!entry.folder || !folder.has_filename()) folder = folder.parent_path();
+    while (!folder.empty() && folders.insert(folder).second) folder = folder.parent_path();
+  }
+  for (const Entry& entry : entries) {
+    if (entry.folder) continue;
+    const fs::path file = fs::path(entry.name).lexically_normal();
+    if (!file.has_filename() || file.filename() == "." || folders.count(file)) return entry.name;
+  }
+  return {};
+}
+
 std::optional<std::vector<Entry>> ReadEntries(zip_t* archive, std::string& error) {
   std::vector<Entry> entries;
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -123,6 +143,10 @@ std::optional<std::vector<Entry>> ReadEntries(zip_t* archive, std::string& error
   }
   if (entries.empty()) {
     error = "the payload is empty";
+    return std::nullopt;
+  }
+  if (const std::string clash = FileInTheWay(entries); !clash.empty()) {
+    error = "the payload entry \"" + clash + "\" is a file where the payload needs a folder";
     return std::nullopt;
   }
   return entries;
