@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test demo clean test-sanitize
 
 all: build
 
@@ -20,6 +20,11 @@ test: build
 
 demo: build
 	@./tools/demo/run-demo.sh $(BUILD_DIR)
+
+# The suite under the sanitizers, in build-asan and build-tsan (see
+# tools/sanitize/test-sanitize.sh).
+test-sanitize: deps
+	@JOBS=$(JOBS) ./tools/sanitize/test-sanitize.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -204,7 +204,7 @@ void InstallUIMainWnd::SendStartupEvents() {
 }
 
 std::wstring InstallUIMainWnd::SoftwareVersion() const {
-  return configure_ ? configure_->Software_version : std::wstring();
+  return ConfigureText(&CConfigure::Software_version);
 }
 
 

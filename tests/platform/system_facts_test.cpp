@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "fixtures/scoped_env.h"
@@ -38,19 +40,38 @@ TEST(OsRelease, ParsesNameAndVersionId) {
 }
 
 TEST(SystemFacts, FakeReplacesRealFactsForItsScope) {
-  platform::SystemFacts* real = &Facts();
+  const OsRelease real = Facts().GetOsRelease();
   {
     platform::FakeSystemFacts fake;
     fake.uiLanguageId = 0x0C07;
     fake.freeDiskSpace = 123;
     fake.osRelease = {"Test OS", "1.0"};
     platform::FakeSystemFacts::Installed installed(fake);
-    EXPECT_EQ(&Facts(), &fake);
     EXPECT_EQ(Facts().UiLanguageId(), 0x0C07);
     EXPECT_EQ(Facts().FreeDiskSpace(L"/"), 123);
     EXPECT_EQ(Facts().GetOsRelease().name, "Test OS");
   }
-  EXPECT_EQ(&Facts(), real);
+  EXPECT_EQ(Facts().GetOsRelease().name, real.name);
+  EXPECT_NE(Facts().FreeDiskSpace(L"/"), 123);
+}
+
+// A process-wide thread (the event log's sender) keeps asking while tests
+// install fakes and let them go; a fake must not be asked after its end.
+TEST(SystemFacts, FakesComeAndGoWhileAnotherThreadAsks) {
+  std::atomic<bool> stop = false;
+  std::atomic<int> answers = 0;
+  std::thread asker([&] {
+    while (!stop) {
+      if (!Facts().GetOsRelease().name.empty()) ++answers;
+    }
+  });
+  while (answers < 2000) {
+    auto fake = std::make_unique<platform::FakeSystemFacts>();
+    fake->osRelease = {std::string(64, 'x'), std::string(64, 'y')};
+    platform::FakeSystemFacts::Installed installed(*fake);
+  }
+  stop = true;
+  asker.join();
 }
 
 TEST(SystemFacts, RealFactsAreSane) {
