@@ -58,17 +58,24 @@ TEST(SystemFacts, FakeReplacesRealFactsForItsScope) {
 // A process-wide thread (the event log's sender) keeps asking while tests
 // install fakes and let them go; a fake must not be asked after its end.
 TEST(SystemFacts, FakesComeAndGoWhileAnotherThreadAsks) {
+  const std::string fakeName(64, 'x');
+  // Relaxed, so that the count orders nothing between the two threads.
   std::atomic<bool> stop = false;
-  std::atomic<int> answers = 0;
+  std::atomic<int> fakeAnswers = 0;
   std::thread asker([&] {
-    while (!stop) {
-      if (!Facts().GetOsRelease().name.empty()) ++answers;
+    while (!stop.load(std::memory_order_relaxed)) {
+      if (Facts().GetOsRelease().name == fakeName) {
+        fakeAnswers.fetch_add(1, std::memory_order_relaxed);
+      }
     }
   });
-  while (answers < 2000) {
+  for (int i = 0; i < 200; ++i) {
     auto fake = std::make_unique<platform::FakeSystemFacts>();
-    fake->osRelease = {std::string(64, 'x'), std::string(64, 'y')};
+    fake->osRelease = {fakeName, "1"};
+    const int before = fakeAnswers.load(std::memory_order_relaxed);
     platform::FakeSystemFacts::Installed installed(*fake);
+    // Gone the moment the other thread has asked it.
+    while (fakeAnswers.load(std::memory_order_relaxed) == before) std::this_thread::yield();
   }
   stop = true;
   asker.join();
