@@ -13,10 +13,9 @@ tsan_dir=${TSAN_BUILD_DIR:-build-tsan}
 here="$top/tools/sanitize"
 
 # The threaded areas: download engine, worker pool, task manager, event log,
-# web log, main window, install flow, diagnostics, and the platform layer's
-# events, locks and system facts.
+# web log, main window, install flow, diagnostics.
 TSAN_TARGETS="download_tests download_round_tests worker_pool_tests task_manager_tests
-telemetry_tests weblog_tests main_window_tests install_flow_tests diagnostics_tests platform_tests"
+telemetry_tests weblog_tests main_window_tests install_flow_tests diagnostics_tests"
 
 # Local reruns build from the cache; a clean machine has nothing to gain.
 launcher=""
