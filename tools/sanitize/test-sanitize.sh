@@ -56,15 +56,17 @@ REPORTS="$top/$asan_dir/sanitizer-reports"
 # The crash handler's own signal path is tested by make test only: under
 # AddressSanitizer the sanitizer's handler takes the signals first. The
 # end-to-end roads stay out too (see README).
-ASAN_OPTIONS="log_path=$REPORTS/asan:detect_leaks=1" \
-LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
-UBSAN_OPTIONS="log_path=$REPORTS/ubsan:print_stacktrace=1:halt_on_error=1" \
-    run "$asan_dir" -LE crash-signal -E '^Road\.' || failed="$failed asan"
+export ASAN_OPTIONS="log_path=$REPORTS/asan:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="log_path=$REPORTS/ubsan:print_stacktrace=1:halt_on_error=1"
+run "$asan_dir" -LE crash-signal -E '^Road\.' || failed="$failed asan"
 
+# shellcheck disable=SC2086 # one word a target
 build "$tsan_dir" thread $TSAN_TARGETS
 REPORTS="$top/$tsan_dir/sanitizer-reports"
-TSAN_OPTIONS="log_path=$REPORTS/tsan:suppressions=$here/tsan.supp:print_suppressions=0:second_deadlock_stack=1" \
-    run "$tsan_dir" -E '_NOT_BUILT$' || failed="$failed tsan"
+export TSAN_OPTIONS="log_path=$REPORTS/tsan:suppressions=$here/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+# Only the programs built above: the others' tests stand as "_NOT_BUILT".
+run "$tsan_dir" -E '_NOT_BUILT$' || failed="$failed tsan"
 
 if [ -n "$failed" ]; then
     echo "test-sanitize failed:$failed" >&2
