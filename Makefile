@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-stress demo clean release fuzz
+.PHONY: all deps configure build test test-stress test-sanitize demo clean release fuzz
 
 all: build
 
@@ -46,6 +46,11 @@ fuzz: deps
 		-DCMAKE_CXX_COMPILER=clang++ -DSTUB_FUZZERS=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target fuzz_targets
 	@./tools/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(JOBS)
+
+# The suite under the sanitizers, in build-asan and build-tsan (see
+# tools/sanitize/test-sanitize.sh).
+test-sanitize: deps
+	@JOBS=$(JOBS) ./tools/sanitize/test-sanitize.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

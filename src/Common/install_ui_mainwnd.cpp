@@ -70,8 +70,13 @@ void InstallUIMainWnd::InitWindow() {
     checkbox->SetCheck(FuntionImpl::AutoRun() || licenseChoice_ == 1, false);
   }
 
-  configure_ = std::make_unique<CConfigure>(downloaderId_, languageId_, siteId_);
-  configure_->loadFromLayout(GetPaintManager(), false);
+  {
+    // Funnel reports from other threads read the record from here on.
+    auto configure = std::make_unique<CConfigure>(downloaderId_, languageId_, siteId_);
+    configure->loadFromLayout(GetPaintManager(), false);
+    const std::lock_guard<std::mutex> guard(configureLock_);
+    configure_ = std::move(configure);
+  }
 
   PrepareDirectoriesAndLog();
 
@@ -205,7 +210,7 @@ void InstallUIMainWnd::SendStartupEvents() {
 }
 
 std::wstring InstallUIMainWnd::SoftwareVersion() const {
-  return configure_ ? configure_->Software_version : std::wstring();
+  return ConfigureText(&CConfigure::Software_version);
 }
 
 

@@ -152,7 +152,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // flow has started meanwhile.
   int AsyncGetCbsInfoThreadFunc();
 
-  // What the event log puts into funnel bodies.
+  // What the event log puts into funnel bodies, read under configureLock_:
+  // no funnel report may be sent while holding it.
   std::wstring SoftwareVersion() const override;
   int LanguageIndex() const override { return languageIndex_; }
 
@@ -245,7 +246,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   int LabelInt(const wchar_t* name);
   std::wstring LabelText(const wchar_t* name);
   std::wstring PackageName() const;
-  std::wstring ConfigureText(std::wstring CConfigure::*field);
+  std::wstring ConfigureText(std::wstring CConfigure::*field) const;
   std::wstring RequestTimesKey();
   // The install label's template formatted with `percent`.
   std::wstring InstallLabelText(double percent);
@@ -337,7 +338,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::atomic<bool> abandonQuery_ = false;
   // Keeps the background query and the install flow's own query from
   // writing the configuration record at the same time.
-  std::mutex configureLock_;
+  mutable std::mutex configureLock_;
   std::uint64_t initTick_ = 0;
   std::uint64_t flowStartTick_ = 0;
   std::uint64_t downloadStartTick_ = 0;

@@ -116,14 +116,19 @@ void InstallUIMainWnd::SettleConfiguration() {
     loaded = configure_->loadState == 2;
   }
   if (!loaded) QueryDownloadInfo(true);
-  const std::lock_guard<std::mutex> guard(configureLock_);
-  if (!loaded) {
-    configure_->parseDownloadInfoXml();
-    if (configure_->loadState != 2) configure_->loadFromLayout(GetPaintManager(), true);
+  int loadSource = 0;
+  {
+    const std::lock_guard<std::mutex> guard(configureLock_);
+    if (!loaded) {
+      configure_->parseDownloadInfoXml();
+      if (configure_->loadState != 2) configure_->loadFromLayout(GetPaintManager(), true);
+    }
+    if (configure_->loadState == 2) configure_->printContent();
+    loadSource = configure_->loadSource;
   }
-  if (configure_->loadState == 2) configure_->printContent();
+  // A funnel report reads the version through the lock.
   UserLog().AddUserLog_funnelEx("Download", "DownloadConfigReady", "default_config",
-                                configure_->loadSource == 2 ? "1" : "0");
+                                loadSource == 2 ? "1" : "0");
 }
 
 std::wstring InstallUIMainWnd::ChoosePackageUrl() {

@@ -59,7 +59,7 @@ std::wstring InstallUIMainWnd::PackageName() const {
 }
 
 // The background query may be merging into the record at the same time.
-std::wstring InstallUIMainWnd::ConfigureText(std::wstring CConfigure::*field) {
+std::wstring InstallUIMainWnd::ConfigureText(std::wstring CConfigure::*field) const {
   const std::lock_guard<std::mutex> guard(configureLock_);
   return configure_ ? (*configure_).*field : std::wstring();
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "platform/file_open.h"
 #include "system/text_conversion.h"
@@ -24,10 +25,13 @@ void ConfigureLogFile(const std::wstring& logPath) {
   conf.set(el::Level::Info, el::ConfigurationType::ToStandardOutput, "true");
   conf.set(el::Level::Info, el::ConfigurationType::ToFile, error == 0 ? "true" : "false");
   if (error == 0) conf.set(el::Level::Info, el::ConfigurationType::Filename, file);
-  el::Loggers::reconfigureLogger("default", conf);
-  // Our own crash handler reports crashes; a fatal line must not abort.
-  el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
-  el::Loggers::removeFlag(el::LoggingFlag::LogDetailedCrashReason);
+  {
+    // Other threads may be logging: a line holds its logger's lock from
+    // its first word to its dispatch.
+    el::Logger* logger = el::Loggers::getLogger("default");
+    const std::lock_guard<el::base::threading::Mutex> guard(logger->lock());
+    el::Loggers::reconfigureLogger(logger, conf);
+  }
   if (error != 0) {
     LOG(INFO) << " The log file " << file << " cannot be opened: " << std::strerror(error);
   }

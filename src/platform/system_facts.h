@@ -47,7 +47,8 @@ class SystemFacts {
 SystemFacts& Facts();
 
 // Installs `fake` (not owned; it must outlive its installation); nullptr
-// restores the real facts.
+// restores the real facts. Returns once no thread is still asking the fake
+// it replaces.
 void SetFactsForTesting(SystemFacts* fake);
 
 }  // namespace platform

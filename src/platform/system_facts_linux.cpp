@@ -10,6 +10,7 @@
 #include <atomic>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "platform/file_contents.h"
@@ -89,18 +90,56 @@ class LinuxSystemFacts final : public SystemFacts {
   }
 };
 
-std::atomic<SystemFacts*> g_fake{nullptr};
+// Every question passes through here, so that a test's fake is swapped out
+// only after the questions in flight on it have been answered: a fake may
+// then end with its scope while other threads keep asking. The real facts
+// are asked without the lock.
+class InstalledFacts final : public SystemFacts {
+ public:
+  void Install(SystemFacts* fake) {
+    const std::lock_guard lock(mutex_);
+    fake_ = fake;
+    hasFake_ = fake != nullptr;
+  }
+
+  std::uint16_t UiLanguageId() override { return Ask(&SystemFacts::UiLanguageId); }
+  bool Is64BitOs() override { return Ask(&SystemFacts::Is64BitOs); }
+  OsRelease GetOsRelease() override { return Ask(&SystemFacts::GetOsRelease); }
+  std::uint64_t TickCount() override { return Ask(&SystemFacts::TickCount); }
+  unsigned ProcessorCount() override { return Ask(&SystemFacts::ProcessorCount); }
+  bool NetworkAlive() override { return Ask(&SystemFacts::NetworkAlive); }
+  std::int64_t FreeDiskSpace(const std::wstring& path) override {
+    return Ask(&SystemFacts::FreeDiskSpace, path);
+  }
+  std::wstring MountPointOf(const std::wstring& path) override {
+    return Ask(&SystemFacts::MountPointOf, path);
+  }
+
+ private:
+  template <typename Result, typename... Params, typename... Args>
+  Result Ask(Result (SystemFacts::*fact)(Params...), const Args&... args) {
+    if (!hasFake_) return (real_.*fact)(args...);
+    const std::lock_guard lock(mutex_);
+    return ((fake_ ? *fake_ : real_).*fact)(args...);
+  }
+
+  std::mutex mutex_;
+  SystemFacts* fake_ = nullptr;  // guarded by mutex_
+  std::atomic<bool> hasFake_ = false;
+  LinuxSystemFacts real_;
+};
+
+InstalledFacts& Installed() {
+  static InstalledFacts facts;
+  return facts;
+}
 
 }  // namespace
 
 SystemFacts::~SystemFacts() = default;
 
-SystemFacts& Facts() {
-  static LinuxSystemFacts real;
-  SystemFacts* fake = g_fake.load();
-  return fake ? *fake : real;
-}
+SystemFacts& Facts() { return Installed(); }
 
-void SetFactsForTesting(SystemFacts* fake) { g_fake.store(fake); }
+void SetFactsForTesting(SystemFacts* fake) { Installed().Install(fake); }
 
 }  // namespace platform

@@ -300,6 +300,18 @@ TEST_F(CrashReportTest, EveryInputOfTheFuzzCorpusIsReportedOrRefused) {
 constexpr std::uint64_t kProgramSpace = 64u << 20;
 constexpr std::uint64_t kSpacePerInputByte = 16;
 
+// The shell words that run "$0" "$@" within `space` bytes. AddressSanitizer
+// reserves terabytes of address space for its shadow, so in its build the
+// bound is its own limit on any one allocation.
+std::string WithinSpace(std::uint64_t space) {
+#if defined(__SANITIZE_ADDRESS__)
+  return "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:max_allocation_size_mb=" +
+         std::to_string(space >> 20) + "\" && exec \"$0\" \"$@\"";
+#else
+  return "ulimit -v " + std::to_string(space >> 10) + " && exec \"$0\" \"$@\"";
+#endif
+}
+
 // The ZIP's one entry claims to unpack to `size` bytes, in both its headers.
 std::string ClaimingSize(std::string zip, std::uint32_t size) {
   const std::pair<std::string_view, std::size_t> headers[] = {{"PK\3\4", 22}, {"PK\1\2", 24}};
@@ -390,9 +402,8 @@ TEST_F(CrashReportTest, HostileInputIsReportedOrRefusedInBoundedMemory) {
     const std::uint64_t space =
         kProgramSpace + kSpacePerInputByte * std::filesystem::file_size(file);
     // An allocation beyond the space fails, and the program with it.
-    std::vector<std::string> command{
-        "/bin/sh", "-c", "ulimit -v " + std::to_string(space >> 10) + " && exec \"$0\" \"$@\"",
-        StubctlProgram().string(), "crash-report", file.string()};
+    std::vector<std::string> command{"/bin/sh", "-c", WithinSpace(space),
+                                     StubctlProgram().string(), "crash-report", file.string()};
     if (hostile.withBinary) {
       command.insert(command.end(), {"--binary", CrashDriverProgram().string()});
     }

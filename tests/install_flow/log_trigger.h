@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "fixtures/log_dispatch.h"
+
 namespace flowtest {
 
 class LogTriggerDispatch : public el::LogDispatchCallback {
@@ -41,10 +43,10 @@ class LogTrigger {
       std::lock_guard<std::mutex> guard(LogTriggerDispatch::Lock());
       LogTriggerDispatch::Current() = {std::move(message), std::move(action)};
     }
-    el::Helpers::installLogDispatchCallback<LogTriggerDispatch>("flow-test-trigger");
+    test::InstallLogDispatch<LogTriggerDispatch>("flow-test-trigger");
   }
   ~LogTrigger() {
-    el::Helpers::uninstallLogDispatchCallback<LogTriggerDispatch>("flow-test-trigger");
+    test::UninstallLogDispatch<LogTriggerDispatch>("flow-test-trigger");
     std::lock_guard<std::mutex> guard(LogTriggerDispatch::Lock());
     LogTriggerDispatch::Current() = {};
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "fixtures/scoped_env.h"
@@ -38,19 +40,45 @@ TEST(OsRelease, ParsesNameAndVersionId) {
 }
 
 TEST(SystemFacts, FakeReplacesRealFactsForItsScope) {
-  platform::SystemFacts* real = &Facts();
+  const OsRelease real = Facts().GetOsRelease();
   {
     platform::FakeSystemFacts fake;
     fake.uiLanguageId = 0x0C07;
     fake.freeDiskSpace = 123;
     fake.osRelease = {"Test OS", "1.0"};
     platform::FakeSystemFacts::Installed installed(fake);
-    EXPECT_EQ(&Facts(), &fake);
     EXPECT_EQ(Facts().UiLanguageId(), 0x0C07);
     EXPECT_EQ(Facts().FreeDiskSpace(L"/"), 123);
     EXPECT_EQ(Facts().GetOsRelease().name, "Test OS");
   }
-  EXPECT_EQ(&Facts(), real);
+  EXPECT_EQ(Facts().GetOsRelease().name, real.name);
+  EXPECT_NE(Facts().FreeDiskSpace(L"/"), 123);
+}
+
+// A process-wide thread (the event log's sender) keeps asking while tests
+// install fakes and let them go; a fake must not be asked after its end.
+TEST(SystemFacts, FakesComeAndGoWhileAnotherThreadAsks) {
+  const std::string fakeName(64, 'x');
+  // Relaxed, so that the count orders nothing between the two threads.
+  std::atomic<bool> stop = false;
+  std::atomic<int> fakeAnswers = 0;
+  std::thread asker([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      if (Facts().GetOsRelease().name == fakeName) {
+        fakeAnswers.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    auto fake = std::make_unique<platform::FakeSystemFacts>();
+    fake->osRelease = {fakeName, "1"};
+    const int before = fakeAnswers.load(std::memory_order_relaxed);
+    platform::FakeSystemFacts::Installed installed(*fake);
+    // Gone the moment the other thread has asked it.
+    while (fakeAnswers.load(std::memory_order_relaxed) == before) std::this_thread::yield();
+  }
+  stop = true;
+  asker.join();
 }
 
 TEST(SystemFacts, RealFactsAreSane) {

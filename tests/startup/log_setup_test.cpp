@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "fixtures/log_capture.h"
 #include "fixtures/stranger.h"
@@ -37,6 +41,29 @@ TEST(LogSetup, LinesGoToANewFileOfTheUsersOwn) {
   ASSERT_EQ(::lstat(log.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_NE(test::ReadFile(log).find(" first line"), std::string::npos);
+}
+
+// The window configures the log while the event log's threads are writing
+// lines: every line lands whole, in one file or the other.
+TEST(LogSetup, ReconfiguredWhileOtherThreadsLog) {
+  KeptLogger kept;
+  test::TempDir dir;
+  std::atomic<int> writing = 2;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 2; ++t) {
+    writers.emplace_back([&writing] {
+      for (int line = 0; line < 500; ++line) LOG(INFO) << " a line from a thread of its own";
+      --writing;
+    });
+  }
+  int files = 0;
+  while (writing > 0 || files == 0) {
+    ConfigureLogFile(platform::FromUtf8((dir.path() / (std::to_string(++files) + ".log")).string()));
+  }
+  for (std::thread& writer : writers) writer.join();
+  LOG(INFO) << " the last line";
+  const std::string last = test::ReadFile(dir.path() / (std::to_string(files) + ".log"));
+  EXPECT_NE(last.find(" the last line"), std::string::npos);
 }
 
 // As the review found it: a stranger who made the folder put a link where

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "config/endpoints.h"
+#include "fixtures/sanitizer_slowdown.h"
 #include "platform/registry_store.h"
 #include "platform/utf8.h"
 
@@ -11,8 +12,8 @@ namespace weblog_test {
 
 HttpClientOptions FastClientOptions(const std::wstring& logFolder) {
   HttpClientOptions options;
-  options.connectTimeout = std::chrono::milliseconds(500);
-  options.totalTimeout = std::chrono::milliseconds(500);
+  options.connectTimeout = std::chrono::milliseconds(500) * test::kSanitizerSlowdown;
+  options.totalTimeout = std::chrono::milliseconds(500) * test::kSanitizerSlowdown;
   options.logFolder = logFolder;
   return options;
 }
