@@ -16,6 +16,7 @@
 #include "fuzz_check.h"
 #include "install_log.h"
 #include "package_layout.h"
+#include "install_record.h"
 #include "payload_installer.h"
 #include "scratch_dir.h"
 
@@ -41,8 +42,10 @@ void Install(const fs::path& package, package::PayloadRange range) {
   const fs::path dir = work / "product";
   package::InstallLog log;
   package::InstallTotals totals;
+  package::InstallRecord record;
   std::string error;
-  const bool installed = package::InstallPayload(package.string(), range, dir, log, totals, error);
+  const bool installed =
+      package::InstallPayload(package.string(), range, dir, log, totals, record, error);
   FUZZ_CHECK(installed || !error.empty());
   FUZZ_CHECK(installed || !fs::exists(dir));
   for (const fs::directory_entry& entry : fs::directory_iterator(work))
