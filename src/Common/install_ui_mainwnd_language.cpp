@@ -9,15 +9,19 @@
 #include "Common/language_file.h"
 #include "Common/number_template.h"
 #include "platform/utf8.h"
+#include "ui/box_layout.h"
 #include "ui/combo.h"
 #include "ui/container.h"
 #include "ui/font_warm_up.h"
+#include "ui/text_layout.h"
 
 namespace {
 
 constexpr int kWindowWidth = 650;
 constexpr int kCollapsedHeight = 360;
 constexpr int kExpandedHeight = 560;
+// A box this tall never cuts a licence: its height is what is measured.
+constexpr int kUnboundedTextHeight = 1 << 20;
 
 }  // namespace
 
@@ -63,8 +67,8 @@ void InstallUIMainWnd::ApplyLanguage() {
   const LanguageInfo* info = FindLanguageInfo(index);
   if (ui::Control* licence = info ? pm.FindControl(info->licenseControl) : nullptr) {
     if (licenseText_) licenseText_->SetText(licence->GetText());
-    if (licenseTextLayout_) licenseTextLayout_->SetFixedHeight(LicensePaneHeight(index, siteId_));
   }
+  FitLicenseText();
 
   pm.SetTextLanguage(TextLanguageTag(index));
   const LanguageDocument file(index);
@@ -86,6 +90,7 @@ void InstallUIMainWnd::ApplyLanguage() {
     if (name == L"install_label") installLabelTemplate_ = label->GetText();
     if (name == L"space_need") installSpaceTemplate_ = label->GetText();
     if (name == L"space_free") freeSpaceTemplate_ = label->GetText();
+    if (name == L"connection_lost") connectionLostTemplate_ = label->GetText();
     if (ui::Control* control = pm.FindControl(name)) control->SetText(label->GetText());
   }
   for (const wchar_t* name : page ? LanguageTextNames(L"install_page") : std::span<const wchar_t* const>()) {
@@ -93,10 +98,30 @@ void InstallUIMainWnd::ApplyLanguage() {
       LOG(INFO) << " Language " << index << ": no text \"" << platform::ToUtf8(name) << "\"";
     }
   }
+  // The finish page's shortcut line is a text of the message boxes' page.
+  const std::wstring shortcut = file.Text(L"message_page", L"ClickShortcutToLaunchText");
+  if (textStartShortcut_ && !shortcut.empty()) textStartShortcut_->SetText(shortcut);
   if (spaceFree_) spaceFree_->SetText(FormatNumberTemplate(freeSpaceTemplate_, freeSpaceGb_));
   if (spaceNeed_) spaceNeed_->SetText(FormatTextTemplate(installSpaceTemplate_, LabelText(L"ProductSize")));
   if (installSetting_) installSetting_->SetVisible(true);
   if (licenseLink_) licenseLink_->SetVisible(true);
+}
+
+// The pane's scroll range ends where the text ends: a fixed height would
+// leave a blank below a short licence, or cut a long one.
+void InstallUIMainWnd::FitLicenseText() {
+  auto* pane = ui::As<ui::BoxLayout>(licensePane_);
+  if (!pane || !licenseText_ || !licenseTextLayout_) return;
+  const ui::TextStyle& style = licenseText_->GetTextStyle();
+  const ui::Control* tabs = pane->GetParent();
+  if (!tabs) return;
+  // The pane's place whether or not it is shown now: its tab's whole area.
+  ui::Rect box = tabs->GetPos().Deflated(pane->GetPadding()).Deflated(pane->GetInset()).Deflated(style.padding);
+  if (box.Width() <= 0) return;  // not laid out yet: no width to wrap at
+  box.bottom = box.top + kUnboundedTextHeight;
+  const ui::TextLayout text(GetPaintManager(), licenseText_->GetText(), style, box);
+  licenseTextLayout_->SetFixedHeight(text.GetSize().height + style.padding.top + style.padding.bottom);
+  pane->SetScrollPos(0);
 }
 
 void InstallUIMainWnd::StartFontWarmUp() {

@@ -44,22 +44,25 @@ std::wstring FormatNumberTemplate(const std::wstring& format, double value) {
   return std::wstring(buffer.data(), static_cast<std::size_t>(written));
 }
 
-std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text) {
+std::wstring FormatTextTemplate(const std::wstring& format, std::span<const std::wstring> texts) {
   std::wstring result;
-  bool filled = false;
+  std::size_t filled = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != L'%') {
       result.push_back(format[i]);
     } else if (i + 1 < format.size() && format[i + 1] == L'%') {
       result.push_back(L'%');
       ++i;
-    } else if (i + 1 < format.size() && format[i + 1] == L's' && !filled) {
-      result += text;
-      filled = true;
+    } else if (i + 1 < format.size() && format[i + 1] == L's' && filled < texts.size()) {
+      result += texts[filled++];
       ++i;
     } else {
       return format;
     }
   }
   return result;
+}
+
+std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text) {
+  return FormatTextTemplate(format, std::span<const std::wstring>(&text, 1));
 }

@@ -45,6 +45,7 @@ const std::map<std::string, std::string> kInstallPageTexts{
     {"anima_text_3", "#@!AnimationText3#@!"},
     {"anima_text_4", "#@!AnimationText4#@!"},
     {"anima_text_5", "#@!AnimationText5#@!"},
+    {"connection_lost", "{f 4}{c #000000}Connection lost, retrying (%s of %s)...{/c}{/f}"},
 };
 
 // The message texts the message boxes show; the names without a text here
@@ -52,7 +53,7 @@ const std::map<std::string, std::string> kInstallPageTexts{
 const std::map<std::string, std::string> kMessagePageTexts{
     {"CancelDesText", "{f 1}Are you sure to cancel installation?{/c}{/f}"},
     {"AppExistDesText",
-     "{f 1}#@!SoftwareName#@! is running now. If you want to re-install it， please close it "
+     "{f 1}#@!SoftwareName#@! is running now. If you want to re-install it, please close it "
      "firstly!{/c}{/f}"},
     {"PathErrorDesText",
      "{f 1}The installation path you have selected is invalid. Please choose again!{/c}{/f}"},
@@ -120,12 +121,12 @@ TEST_F(EnglishLanguage, HasExactlyTheTwoPages) {
   EXPECT_TRUE(pages_.count("message_page"));
 }
 
-TEST_F(EnglishLanguage, CarriesThe55NamesOnceEachInTheirPage) {
+TEST_F(EnglishLanguage, CarriesThe56NamesOnceEachInTheirPage) {
   std::map<std::string, std::string> expectedPage;
   for (const auto& [name, text] : kInstallPageTexts) expectedPage[name] = "install_page";
   for (const auto& [name, text] : kMessagePageTexts) expectedPage[name] = "message_page";
   for (const std::string& name : kFreeMessageNames) expectedPage[name] = "message_page";
-  ASSERT_EQ(expectedPage.size(), 55u);
+  ASSERT_EQ(expectedPage.size(), 56u);
 
   for (const auto& [name, page] : expectedPage) {
     EXPECT_EQ(occurrences_[name], 1) << name;
