@@ -1,7 +1,8 @@
 // Every interface language in the shipped main window, drawn offscreen in a
 // GTK process on a private Xvfb: the settings page as the window opens and
 // the settings pane opened below it, and the progress page's slides with
-// their captions. All are written as PNGs for a person to look at; the test
+// their captions; the licence pane, the progress page telling a lost
+// connection and the finish page. All are written as PNGs for a person to look at; the test
 // fails on a character no font draws, a text that does not fit its box and
 // a placeholder left in a shown text. The suite closes GTK's display when it
 // ends, so it has a program of its own.
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "Common/install_messages.h"
 #include "Common/language_document.h"
 #include "Common/language_file.h"
 #include "Common/slide_show.h"
@@ -22,6 +24,7 @@
 #include "ui/message_loop.h"
 #include "ui/painter.h"
 #include "ui/shown_texts.h"
+#include "ui/tab_layout.h"
 #include "ui/text_layout.h"
 
 namespace {
@@ -124,6 +127,36 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsSettingsPageAndPane) {
     Click(L"install_setting");
     window_.GetPaintManager().OnMouseLeave();
     RenderAndCheckSlides(index);
+  }
+}
+
+// Every language's licence pane, its progress page telling a lost
+// connection, and its finish page.
+TEST_F(LanguageRenders, EveryLanguageShowsItsLicenceLostConnectionAndFinish) {
+  fs::create_directories(LANGUAGE_RENDER_DIR);
+  auto* combo = ui::As<ui::Combo>(Find(L"language_combox"));
+  auto* pages = ui::As<ui::TabLayout>(Find(L"page_layout"));
+  ASSERT_TRUE(combo && pages);
+  for (int index = 0; index < kLanguageCount; ++index) {
+    SCOPED_TRACE(LanguageEventName(index));
+    // Back to the settings page as a new window shows it.
+    pages->SelectItem(0);
+    Find(L"finish_label")->SetVisible(false);
+    ASSERT_TRUE(combo->SelectItem(index));
+    Link(L"license_link");
+    ASSERT_EQ(WindowHeight(), 560);
+    RenderAndCheck(index, "licence");
+    Link(L"license_link");
+
+    ShowProgressPage();
+    window_.SetProgress(43);
+    Deliver(InstallUIMainWnd::kMsgDownloadStalled, 3, 1000);
+    ASSERT_EQ(LabelText().find(L"%"), std::wstring::npos) << "the rounds are filled in";
+    RenderAndCheck(index, "lost");
+
+    Deliver(WM_INSTALL_FINISHED);
+    ASSERT_TRUE(Visible(L"finish_label"));
+    RenderAndCheck(index, "finished");
   }
 }
 
