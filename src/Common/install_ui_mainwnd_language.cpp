@@ -68,9 +68,9 @@ void InstallUIMainWnd::ApplyLanguage() {
   if (ui::Control* licence = info ? pm.FindControl(info->licenseControl) : nullptr) {
     if (licenseText_) licenseText_->SetText(licence->GetText());
   }
-  FitLicenseText();
-
+  // Measured in the language's own glyph forms.
   pm.SetTextLanguage(TextLanguageTag(index));
+  FitLicenseText();
   const LanguageDocument file(index);
   auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"));
   if (!page) {
@@ -116,11 +116,13 @@ void InstallUIMainWnd::FitLicenseText() {
   const ui::Control* tabs = pane->GetParent();
   if (!tabs) return;
   // The pane's place whether or not it is shown now: its tab's whole area.
-  ui::Rect box = tabs->GetPos().Deflated(pane->GetPadding()).Deflated(pane->GetInset()).Deflated(style.padding);
+  ui::Rect box =
+      tabs->GetPos().Deflated(pane->GetPadding()).Deflated(pane->GetInset()).Deflated(style.padding);
   if (box.Width() <= 0) return;  // not laid out yet: no width to wrap at
   box.bottom = box.top + kUnboundedTextHeight;
   const ui::TextLayout text(GetPaintManager(), licenseText_->GetText(), style, box);
-  licenseTextLayout_->SetFixedHeight(text.GetSize().height + style.padding.top + style.padding.bottom);
+  licenseTextLayout_->SetFixedHeight(text.GetSize().height + style.padding.top +
+                                     style.padding.bottom);
   pane->SetScrollPos(0);
 }
 

@@ -1,8 +1,8 @@
 // Main window: the progress bar and the download's share of it.
+#include <easylogging++.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <easylogging++.h>
 
 #include "Common/install_ui_mainwnd.h"
 #include "Common/number_template.h"

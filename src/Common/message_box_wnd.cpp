@@ -41,7 +41,8 @@ struct MessageKeys {
 constexpr std::array<MessageKeys, 13> kMessages{{
     {MsgReplace, kHelpIcon, L"ReplaceDesText", L"ReplaceQueText", L"ReplaceText", L"CancelText"},
     {MsgCancel, kHelpIcon, L"CancelDesText", L"CancelQueText", L"YesText", L"NoText"},
-    {MsgAppExist, kInformationIcon, L"AppExistDesText", L"AppExistQueText", L"OkButtonText", nullptr},
+    {MsgAppExist, kInformationIcon, L"AppExistDesText", L"AppExistQueText", L"OkButtonText",
+     nullptr},
     {MsgPathError, kExclamationIcon, L"PathErrorDesText", nullptr, L"OkButtonText", nullptr},
     {MsgInstallRunTimeOut, kExclamationIcon, L"InstallRunTimeOutDesText",
      L"InstallRunTimeOutQueText", L"ConfirmText", nullptr},
