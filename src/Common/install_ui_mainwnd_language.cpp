@@ -68,9 +68,10 @@ void InstallUIMainWnd::ApplyLanguage() {
   if (ui::Control* licence = info ? pm.FindControl(info->licenseControl) : nullptr) {
     if (licenseText_) licenseText_->SetText(licence->GetText());
   }
-  // Measured in the language's own glyph forms.
+  // Measured in the language's own glyph forms, and only when it shows: a
+  // hidden licence is fitted when it is opened, keeping a switch cheap.
   pm.SetTextLanguage(TextLanguageTag(index));
-  FitLicenseText();
+  if (licensePane_ && licensePane_->IsVisible()) FitLicenseText();
   const LanguageDocument file(index);
   auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"));
   if (!page) {
