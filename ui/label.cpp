@@ -5,6 +5,7 @@
 #include "ui/notify.h"
 #include "ui/paint_manager.h"
 #include "ui/text_layout.h"
+#include "platform/utf8.h"
 
 namespace ui {
 
@@ -36,7 +37,21 @@ void Label::ActivateLink(int index) {
   GetManager()->SendNotify(msg);
 }
 
-bool Label::WantsMouseAt(int x, int y) const { return LinkAt(x, y) >= 0; }
+void Label::SetAttribute(std::string_view name, std::string_view value) {
+  if (name == "for") {
+    for_ = platform::FromUtf8(value);
+  } else {
+    Control::SetAttribute(name, value);
+  }
+}
+
+bool Label::WantsMouseAt(int x, int y) const { return !for_.empty() || LinkAt(x, y) >= 0; }
+
+void Label::Activate() {
+  if (for_.empty() || !GetManager()) return;
+  Control* owner = GetManager()->FindControl(for_);
+  if (owner && owner != this && owner->TakesInput()) owner->Activate();
+}
 
 bool Label::IsFocusable() const {
   return GetTextStyle().show_html && !ParseMarkup(GetText()).links.empty();

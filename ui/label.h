@@ -1,6 +1,8 @@
 #ifndef UI_LABEL_H_
 #define UI_LABEL_H_
 
+#include <string>
+
 #include "ui/control.h"
 
 namespace ui {
@@ -23,10 +25,17 @@ class Label : public Control {
   // Raises "link" for link `index`, carrying its target.
   void ActivateLink(int index);
 
+  void SetAttribute(std::string_view name, std::string_view value) override;
+  // A label that belongs to a control (`for`) takes a click anywhere but on
+  // its links, and passes it on.
   bool WantsMouseAt(int x, int y) const override;
+  void Activate() override;
   // A label takes the focus for its links: Enter or Space follows the first.
   bool IsFocusable() const override;
   bool OnKey(unsigned key, unsigned modifiers) override;
+
+ private:
+  std::wstring for_;  // the name of the control the label belongs to
 };
 
 }  // namespace ui

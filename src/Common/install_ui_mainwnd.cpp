@@ -122,6 +122,7 @@ void InstallUIMainWnd::FindControls() {
   installBtn_ = pm.FindControl(L"install_btn");
   licenseText_ = pm.FindControl(L"license_text");
   licenseTextLayout_ = pm.FindControl(L"license_text_layout");
+  licensePane_ = pm.FindControl(L"license_pane");
   languageCombox_ = ui::As<ui::Combo>(pm.FindControl(L"language_combox"));
   imagePlay_ = pm.FindControl(L"image_play");
   backgroudLayout_ = pm.FindControl(L"backgroudlayout");
@@ -130,6 +131,7 @@ void InstallUIMainWnd::FindControls() {
   imgWarning_ = pm.FindControl(L"img_warning");
   startApp_ = pm.FindControl(L"start_app");
   textStartShortcut_ = pm.FindControl(L"text_startshortcut");
+  finishLabel_ = pm.FindControl(L"finish_label");
 
   optionDots_.clear();
   for (int i = 1;; ++i) {

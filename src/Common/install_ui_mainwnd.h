@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
+#include "Common/download_stall_watch.h"
 #include "Common/msg_type.h"
 #include "config/CConfigure.h"
 #include "download/download_progress.h"
@@ -48,6 +50,11 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   static constexpr unsigned kMsgSetProgress = 0x8000 + 2;
   // Private message: the flow's own click on start_app, made on the UI thread.
   static constexpr unsigned kMsgFlowStartClick = 0x8000 + 3;
+  // Private message: no byte has arrived since the tick lparam, in download
+  // round wparam; round 0: bytes flow again.
+  static constexpr unsigned kMsgDownloadStalled = 0x8000 + 4;
+  // The download rounds of an attempt, each ended by the round's own limits.
+  static constexpr int kDownloadRounds = 12;
 
   explicit InstallUIMainWnd(std::wstring className);
   ~InstallUIMainWnd() override;
@@ -95,6 +102,9 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void PostProgress(int percent);
   // From the downloading thread: the download band, 0..85 of the bar.
   void OnDownloadProgress(std::int64_t downloaded, std::int64_t total) override;
+  // UI thread only: the install label says that the connection was lost and
+  // which round retries, or (round 0) shows the bar's percentage again.
+  void ShowDownloadStall(int round, std::uint64_t stalledSince);
 
   // --- Pre-install checks (UI thread) ---
   // 0 when the flow thread was started, -1 when a check stopped the attempt.
@@ -181,6 +191,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   // The close message type once the flow has ended: close without asking.
   static constexpr int kCloseWithoutAsking = 1;
   static constexpr std::size_t kFlowThreadSlot = 1;
+  // No byte for this long, and the progress page says that it is retrying.
+  static constexpr std::uint64_t kStallNoticeMs = 5000;
 
   // DownloadProgress: the user cancelled or the window is gone.
   bool DownloadCancelled() const override { return cancelled_; }
@@ -196,6 +208,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   void ApplyLanguage();
   // The names of the controls without a text: tool tips in the language.
   void NameControls(const LanguageDocument& file);
+  // Fits the licence pane's scroll range to its text and scrolls it to the top.
+  void FitLicenseText();
   std::wstring LanguageTemplate(const std::wstring& name);
   void OnInstallClick();
   void OnStartAppClick();
@@ -250,6 +264,8 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::wstring RequestTimesKey();
   // The install label's template formatted with `percent`.
   std::wstring InstallLabelText(double percent);
+  // Flow thread: tells the window what the stall watch has to say, if anything.
+  void PostDownloadStall(const std::optional<DownloadStallWatch::Report>& report);
 
   const std::wstring className_;
   std::unique_ptr<platform::WindowActivationListener> activationListener_;
@@ -270,6 +286,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   ui::Control* installBtn_ = nullptr;
   ui::Control* licenseText_ = nullptr;
   ui::Control* licenseTextLayout_ = nullptr;
+  ui::Control* licensePane_ = nullptr;
   ui::Combo* languageCombox_ = nullptr;
   ui::Control* imagePlay_ = nullptr;
   ui::Control* backgroudLayout_ = nullptr;
@@ -278,6 +295,7 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   ui::Control* imgWarning_ = nullptr;
   ui::Control* startApp_ = nullptr;
   ui::Control* textStartShortcut_ = nullptr;
+  ui::Control* finishLabel_ = nullptr;
   std::vector<ui::Option*> optionDots_;
   int slideCount_ = 0;
   int currentSlide_ = 1;
@@ -304,6 +322,13 @@ class InstallUIMainWnd : public ui::WindowBase, public IUserLogWindow, public Do
   std::wstring installLabelTemplate_;
   // The package length the first progress report gave; 0 before it.
   std::atomic<std::int64_t> reportedPackageLength_ = 0;
+  // Whether a byte of the package has arrived in this attempt; before it
+  // the bar shows 0 %.
+  std::atomic<bool> bytesArrived_ = false;
+  // The language's text for a lost connection: "%s of %s" rounds.
+  std::wstring connectionLostTemplate_;
+  // Flow thread only: since when no byte has arrived.
+  DownloadStallWatch stallWatch_{kStallNoticeMs};
   std::wstring adviceUrl_;
   std::wstring installSpaceTemplate_;  // space_need
   std::wstring freeSpaceTemplate_;     // space_free

@@ -83,12 +83,13 @@ int InstallUIMainWnd::BeginInstallTask() {
   MoveWindow(rect.left, rect.top, kWindowWidth, kCollapsedHeight);
   CenterWindow();
   if (installLabel_) installLabel_->SetText(InstallLabelText(0.0));
-  for (ui::Control* hidden : {textFailRetry_, textFailAdvice_, imgWarning_}) {
+  for (ui::Control* hidden : {textFailRetry_, textFailAdvice_, imgWarning_, finishLabel_}) {
     if (hidden) hidden->SetVisible(false);
   }
   if (startApp_) startApp_->SetText(GetLanguageText(L"install_page", L"start_app", languageIndex_));
   if (backgroudLayout_) backgroudLayout_->SetBkImage(L"skin/backgroud_complete.png");
   StartSlideShow();
+  bytesArrived_ = false;
   SetTimer(TIMER_FIRSTPROGRESS_ID, 1000);
 
   md5PhaseDone_ = 0;

@@ -55,7 +55,7 @@ void InstallUIMainWnd::Notify(ui::Notify& msg) {
 void InstallUIMainWnd::OnClick(ui::Notify& msg) {
   ui::Control* sender = msg.sender;
   if (!sender) return;
-  if (sender == closebtn_) {
+  if (sender == closebtn_ || Named(sender, L"install_closebtn")) {
     OnCloseRequest();
   } else if (sender == minbtn_ || Named(sender, L"install_minbtn")) {
     Minimize();
@@ -178,6 +178,7 @@ void InstallUIMainWnd::TogglePane(int page, bool& openedHere) {
     return;
   }
   setLayout_->SelectItem(page);
+  if (page == kLicensePane) FitLicenseText();
   SetWindowCollapsed(false);
   openedHere = true;
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kRounds = 12;
 constexpr std::size_t kMarkerReadLimit = 259;
 
 CSingleUserLog& UserLog() { return CSingleUserLog::GetInstance(); }
@@ -214,12 +213,14 @@ bool InstallUIMainWnd::DownloadPackage(const std::wstring& url, const std::wstri
   log.AddUserLog_funnel("CoreFuncEvent", "Downloading", 2, "Download", "Downloading", "null");
 
   int result = 0;
-  for (int round = 1; round <= kRounds && !cancelled_; ++round) {
+  stallWatch_.Start(Now());
+  for (int round = 1; round <= kDownloadRounds && !cancelled_; ++round) {
+    PostDownloadStall(stallWatch_.BeginRound(round, Now()));
     log.AddUserLog_funnelEx("Download", "SliceDownloadStart", "", "");
-    LOG(INFO) << " Tasks info, round begin, current = " << round << ", total = " << kRounds;
+    LOG(INFO) << " Tasks info, round begin, current = " << round << ", total = " << kDownloadRounds;
     std::string cdnInfo;
     result = CDownLoadImpl::SuperDownloadFile(url, packagePath, cdnInfo, 0, this);
-    LOG(INFO) << " Tasks info, round end, current = " << round << ", total = " << kRounds
+    LOG(INFO) << " Tasks info, round end, current = " << round << ", total = " << kDownloadRounds
               << ", result = " << result;
     if (!cdnInfo.empty()) log.AddUserLog("Other", "CDNInfor", cdnInfo.c_str());
     if (result == kDownloadOk) {

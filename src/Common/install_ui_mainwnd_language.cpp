@@ -9,16 +9,20 @@
 #include "Common/language_file.h"
 #include "Common/number_template.h"
 #include "platform/utf8.h"
+#include "ui/box_layout.h"
 #include "ui/combo.h"
 #include "ui/container.h"
 #include "ui/font_warm_up.h"
 #include "ui/option.h"
+#include "ui/text_layout.h"
 
 namespace {
 
 constexpr int kWindowWidth = 650;
 constexpr int kCollapsedHeight = 360;
 constexpr int kExpandedHeight = 560;
+// A box this tall never cuts a licence: its height is what is measured.
+constexpr int kUnboundedTextHeight = 1 << 20;
 
 // Controls without a text of their own are named by their tool tips, for
 // screen readers too; a language file without the text keeps the skin's.
@@ -70,10 +74,11 @@ void InstallUIMainWnd::ApplyLanguage() {
   const LanguageInfo* info = FindLanguageInfo(index);
   if (ui::Control* licence = info ? pm.FindControl(info->licenseControl) : nullptr) {
     if (licenseText_) licenseText_->SetText(licence->GetText());
-    if (licenseTextLayout_) licenseTextLayout_->SetFixedHeight(LicensePaneHeight(index, siteId_));
   }
-
+  // Measured in the language's own glyph forms, and only when it shows: a
+  // hidden licence is fitted when it is opened, keeping a switch cheap.
   pm.SetTextLanguage(TextLanguageTag(index));
+  if (licensePane_ && licensePane_->IsVisible()) FitLicenseText();
   const LanguageDocument file(index);
   auto* page = ui::As<ui::Container>(file.FindPage(L"install_page"));
   if (!page) {
@@ -93,6 +98,7 @@ void InstallUIMainWnd::ApplyLanguage() {
     if (name == L"install_label") installLabelTemplate_ = label->GetText();
     if (name == L"space_need") installSpaceTemplate_ = label->GetText();
     if (name == L"space_free") freeSpaceTemplate_ = label->GetText();
+    if (name == L"connection_lost") connectionLostTemplate_ = label->GetText();
     if (ui::Control* control = pm.FindControl(name)) control->SetText(label->GetText());
   }
   for (const wchar_t* name : page ? LanguageTextNames(L"install_page") : std::span<const wchar_t* const>()) {
@@ -100,6 +106,9 @@ void InstallUIMainWnd::ApplyLanguage() {
       LOG(INFO) << " Language " << index << ": no text \"" << platform::ToUtf8(name) << "\"";
     }
   }
+  // The finish page's shortcut line is a text of the message boxes' page.
+  const std::wstring shortcut = file.Text(L"message_page", L"ClickShortcutToLaunchText");
+  if (textStartShortcut_ && !shortcut.empty()) textStartShortcut_->SetText(shortcut);
   if (spaceFree_) spaceFree_->SetText(FormatNumberTemplate(freeSpaceTemplate_, freeSpaceGb_));
   if (spaceNeed_) spaceNeed_->SetText(FormatTextTemplate(installSpaceTemplate_, LabelText(L"ProductSize")));
   if (installSetting_) installSetting_->SetVisible(true);
@@ -118,6 +127,25 @@ void InstallUIMainWnd::NameControls(const LanguageDocument& file) {
   for (int i = 0; i < dots && !dot.empty(); ++i) {
     SetToolTip(optionDots_[static_cast<std::size_t>(i)], FormatCountTemplate(dot, i + 1, dots));
   }
+}
+
+// The pane's scroll range ends where the text ends: a fixed height would
+// leave a blank below a short licence, or cut a long one.
+void InstallUIMainWnd::FitLicenseText() {
+  auto* pane = ui::As<ui::BoxLayout>(licensePane_);
+  if (!pane || !licenseText_ || !licenseTextLayout_) return;
+  const ui::TextStyle& style = licenseText_->GetTextStyle();
+  const ui::Control* tabs = pane->GetParent();
+  if (!tabs) return;
+  // The pane's place whether or not it is shown now: its tab's whole area.
+  ui::Rect box =
+      tabs->GetPos().Deflated(pane->GetPadding()).Deflated(pane->GetInset()).Deflated(style.padding);
+  if (box.Width() <= 0) return;  // not laid out yet: no width to wrap at
+  box.bottom = box.top + kUnboundedTextHeight;
+  const ui::TextLayout text(GetPaintManager(), licenseText_->GetText(), style, box);
+  licenseTextLayout_->SetFixedHeight(text.GetSize().height + style.padding.top +
+                                     style.padding.bottom);
+  pane->SetScrollPos(0);
 }
 
 void InstallUIMainWnd::StartFontWarmUp() {

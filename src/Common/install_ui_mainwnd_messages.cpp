@@ -48,6 +48,10 @@ std::intptr_t InstallUIMainWnd::HandleMessage(unsigned msg, std::uintptr_t wpara
     SetProgress(static_cast<int>(wparam));
     handled = true;
     return 0;
+  } else if (msg == kMsgDownloadStalled) {
+    ShowDownloadStall(static_cast<int>(wparam), static_cast<std::uint64_t>(lparam));
+    handled = true;
+    return 0;
   } else if (msg == kMsgFlowStartClick) {
     ClickOn(startApp_);
     handled = true;
@@ -106,7 +110,10 @@ bool InstallUIMainWnd::HandleFlowMessage(unsigned msg, std::uintptr_t wparam) {
       if (closebtn_) closebtn_->SetEnabled(true);
       EndAttemptOnPage0();
       if (startApp_) startApp_->SetVisible(true);
-      if (textStartShortcut_) textStartShortcut_->SetVisible(false);
+      // The page says that it worked, and where the product starts later.
+      for (ui::Control* shown : {finishLabel_, textStartShortcut_}) {
+        if (shown) shown->SetVisible(true);
+      }
       SetTaskbarState(platform::TaskbarProgressState::NoProgress);
       return true;
     case WM_VERIFY_FAILED:
@@ -158,6 +165,9 @@ int InstallUIMainWnd::OnTimer(unsigned, std::uintptr_t timerId, std::intptr_t) {
   const int next = progressValue_ + 1;
   switch (timerId) {
     case TIMER_FIRSTPROGRESS_ID:
+      // Before the first byte the bar stays at 0 %: a server that answers
+      // nothing, or 404, has not begun the download.
+      if (!bytesArrived_ && progressValue_ == 0) break;
       KillTimer(TIMER_FIRSTPROGRESS_ID);
       SetProgress(1);
       break;

@@ -1,10 +1,13 @@
 // Main window: the progress bar and the download's share of it.
+#include <easylogging++.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "Common/install_ui_mainwnd.h"
 #include "Common/number_template.h"
 #include "telemetry/SingleUserLog.h"
+#include "platform/system_facts.h"
 #include "platform/taskbar_progress.h"
 #include "ui/progress.h"
 
@@ -51,4 +54,24 @@ void InstallUIMainWnd::OnDownloadProgress(std::int64_t downloaded, std::int64_t 
     CSingleUserLog::GetInstance().AddUserLog("Other", "PackageSize", size);
   }
   PostProgress(DownloadBand(downloaded, total));
+  PostDownloadStall(stallWatch_.Observe(downloaded, platform::Facts().TickCount()));
+  if (stallWatch_.BytesArrived()) bytesArrived_ = true;
+}
+
+void InstallUIMainWnd::PostDownloadStall(const std::optional<DownloadStallWatch::Report>& report) {
+  if (!report) return;
+  PostMessage(kMsgDownloadStalled, static_cast<std::uintptr_t>(report->round),
+              static_cast<std::intptr_t>(report->stalledSince));
+}
+
+void InstallUIMainWnd::ShowDownloadStall(int round, std::uint64_t stalledSince) {
+  if (!installLabel_) return;
+  if (round == 0) {
+    installLabel_->SetText(InstallLabelText(progressValue_));
+    return;
+  }
+  const std::wstring rounds[] = {std::to_wstring(round), std::to_wstring(kDownloadRounds)};
+  installLabel_->SetText(FormatTextTemplate(connectionLostTemplate_, rounds));
+  LOG(INFO) << " No byte since tick " << stalledSince << ", retrying, round " << round << " of "
+            << kDownloadRounds;
 }

@@ -9,26 +9,26 @@
 namespace {
 
 constexpr std::array<LanguageInfo, 20> kLanguages{{
-    {L" English", "English", L"language_english.xml", L"license_english", 1540, "en"},
-    {L" 日本語", "Japanese", L"language_japanese.xml", L"license_japanese", 1490, "ja"},
-    {L" 简体中文", "Chinese", L"language_chinese.xml", L"license_chinese", 1265, "zh-CN"},
-    {L" Español", "Spanish", L"language_spanish.xml", L"license_spanish", 1610, "es"},
-    {L" Deutsch", "German", L"language_german.xml", L"license_german", 1655, "de"},
-    {L" Français", "French", L"language_french.xml", L"license_french", 1580, "fr"},
-    {L" Русский", "Russian", L"language_russian.xml", L"license_russian", 1615, "ru"},
-    {L" Português", "Portuguese", L"language_portuguese.xml", L"license_portuguese", 1465, "pt-BR"},
-    {L" العربية", "Arabic", L"language_arabic.xml", L"license_arabic", 1365, "ar"},
-    {L" Italiano", "Italiano", L"language_italiano.xml", L"license_italiano", 1515, "it"},
-    {L" 繁體中文", "ChineseTrad", L"language_chinesetrad.xml", L"license_chinesetrad", 1265, "zh-TW"},
-    {L" 한국어", "Korean", L"language_korean.xml", L"license_korean", 1345, "ko"},
-    {L" Nederlands", "Nederlands", L"language_nederland.xml", L"license_nederlands", 1655, "nl"},
-    {L" Bahasa Indonesia", "Indonesian", L"language_indonesian.xml", L"license_indonesian", 1540, "id"},
-    {L" Türkçe", "Turkish", L"language_turkish.xml", L"license_turkish", 1540, "tr"},
-    {L" हिंदी", "Hindi", L"language_hindi.xml", L"license_hindi", 1540, "hi"},
-    {L" ภาษาไทย", "Thai", L"language_thai.xml", L"license_thai", 1345, "th"},
-    {L" Bahasa Melayu", "Malay", L"language_malay.xml", L"license_malay", 1580, "ms"},
-    {L" Svenska", "Swedish", L"language_swedish.xml", L"license_swedish", 1580, "sv"},
-    {L" Čeština", "Czech", L"language_czech.xml", L"license_czech", 1580, "cs"},
+    {L" English", "English", L"language_english.xml", L"license_english", "en"},
+    {L" 日本語", "Japanese", L"language_japanese.xml", L"license_japanese", "ja"},
+    {L" 简体中文", "Chinese", L"language_chinese.xml", L"license_chinese", "zh-CN"},
+    {L" Español", "Spanish", L"language_spanish.xml", L"license_spanish", "es"},
+    {L" Deutsch", "German", L"language_german.xml", L"license_german", "de"},
+    {L" Français", "French", L"language_french.xml", L"license_french", "fr"},
+    {L" Русский", "Russian", L"language_russian.xml", L"license_russian", "ru"},
+    {L" Português", "Portuguese", L"language_portuguese.xml", L"license_portuguese", "pt-BR"},
+    {L" العربية", "Arabic", L"language_arabic.xml", L"license_arabic", "ar"},
+    {L" Italiano", "Italiano", L"language_italiano.xml", L"license_italiano", "it"},
+    {L" 繁體中文", "ChineseTrad", L"language_chinesetrad.xml", L"license_chinesetrad", "zh-TW"},
+    {L" 한국어", "Korean", L"language_korean.xml", L"license_korean", "ko"},
+    {L" Nederlands", "Nederlands", L"language_nederland.xml", L"license_nederlands", "nl"},
+    {L" Bahasa Indonesia", "Indonesian", L"language_indonesian.xml", L"license_indonesian", "id"},
+    {L" Türkçe", "Turkish", L"language_turkish.xml", L"license_turkish", "tr"},
+    {L" हिंदी", "Hindi", L"language_hindi.xml", L"license_hindi", "hi"},
+    {L" ภาษาไทย", "Thai", L"language_thai.xml", L"license_thai", "th"},
+    {L" Bahasa Melayu", "Malay", L"language_malay.xml", L"license_malay", "ms"},
+    {L" Svenska", "Swedish", L"language_swedish.xml", L"license_swedish", "sv"},
+    {L" Čeština", "Czech", L"language_czech.xml", L"license_czech", "cs"},
 }};
 
 constexpr const wchar_t* kInstallPageNames[] = {
@@ -36,7 +36,7 @@ constexpr const wchar_t* kInstallPageNames[] = {
     L"browser_btn", L"space_need", L"space_free", L"install_label", L"install_path_text",
     L"install_minbtn", L"install_closebtn", L"finish_label", L"start_app", L"agree_improvement",
     L"extra_text", L"text_fail_retry", L"retry_btn", L"text_fail_advice", L"anima_text_1",
-    L"anima_text_2", L"anima_text_3", L"anima_text_4", L"anima_text_5",
+    L"anima_text_2", L"anima_text_3", L"anima_text_4", L"anima_text_5", L"connection_lost",
     L"minbtn_tip", L"slide_dot_tip", L"install_progress_name", L"license_text_name",
 };
 
@@ -53,11 +53,6 @@ constexpr const wchar_t* kMessagePageNames[] = {
     L"PathNotWritableText",
 };
 
-constexpr int kChineseIndex = 2;
-constexpr int kLongChineseLicenseHeight = 2070;
-constexpr std::array<int, 6> kLongChineseLicenseSites{54, 93, 118, 127, 133, 290};
-constexpr int kUnknownLanguagePaneHeight = 1935;
-
 }  // namespace
 
 const LanguageInfo* FindLanguageInfo(int index) {
@@ -68,16 +63,6 @@ const LanguageInfo* FindLanguageInfo(int index) {
 std::string LanguageEventName(int index) {
   const LanguageInfo* info = FindLanguageInfo(index);
   return info ? info->eventName : "English";
-}
-
-int LicensePaneHeight(int index, int siteId) {
-  const LanguageInfo* info = FindLanguageInfo(index);
-  if (!info) return kUnknownLanguagePaneHeight;
-  if (index == kChineseIndex &&
-      std::ranges::find(kLongChineseLicenseSites, siteId) != kLongChineseLicenseSites.end()) {
-    return kLongChineseLicenseHeight;
-  }
-  return info->licensePaneHeight;
 }
 
 std::string TextLanguageTag(int index) {

@@ -11,7 +11,6 @@ struct LanguageInfo {
   const char* eventName;          // the language's name in events
   const wchar_t* fileName;        // below "language/"
   const wchar_t* licenseControl;  // rich edit holding the licence text
-  int licensePaneHeight;          // of license_text_layout
   const char* textLanguage;       // BCP 47 tag: picks the glyph forms (Chinese, Japanese)
 };
 
@@ -19,9 +18,6 @@ struct LanguageInfo {
 const LanguageInfo* FindLanguageInfo(int index);
 // "English" outside 0..19.
 std::string LanguageEventName(int index);
-// The licence pane's height; Chinese is longer for a few sites, and an
-// index outside 0..19 gets 1935.
-int LicensePaneHeight(int index, int siteId);
 // "language/" + the file name; empty outside 0..19.
 std::string LanguageFilePath(int index);
 

@@ -23,6 +23,8 @@ constexpr unsigned kAutoAnswerDelayMs = 1000;
 
 constexpr wchar_t kHelpIcon[] = L"skin\\message_help.png";
 constexpr wchar_t kExclamationIcon[] = L"skin\\message_exclamation.png";
+// A box that only informs (one button, nothing to decide) asks no question.
+constexpr wchar_t kInformationIcon[] = L"skin\\message_information.png";
 constexpr wchar_t kMessagePage[] = L"message_page";
 
 MessageBoxWnd* g_showing = nullptr;  // UI thread only
@@ -41,7 +43,8 @@ struct MessageKeys {
 constexpr std::array<MessageKeys, 13> kMessages{{
     {MsgReplace, kHelpIcon, L"ReplaceDesText", L"ReplaceQueText", L"ReplaceText", L"CancelText"},
     {MsgCancel, kHelpIcon, L"CancelDesText", L"CancelQueText", L"YesText", L"NoText"},
-    {MsgAppExist, kHelpIcon, L"AppExistDesText", L"AppExistQueText", L"OkButtonText", nullptr},
+    {MsgAppExist, kInformationIcon, L"AppExistDesText", L"AppExistQueText", L"OkButtonText",
+     nullptr},
     {MsgPathError, kExclamationIcon, L"PathErrorDesText", nullptr, L"OkButtonText", nullptr},
     {MsgInstallRunTimeOut, kExclamationIcon, L"InstallRunTimeOutDesText",
      L"InstallRunTimeOutQueText", L"ConfirmText", nullptr},

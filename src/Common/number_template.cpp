@@ -68,6 +68,10 @@ std::wstring FormatNumberTemplate(const std::wstring& format, double value) {
   return std::wstring(buffer.data(), static_cast<std::size_t>(written));
 }
 
+std::wstring FormatTextTemplate(const std::wstring& format, std::span<const std::wstring> texts) {
+  return FillTemplate(format, L's', std::vector<std::wstring>(texts.begin(), texts.end()));
+}
+
 std::wstring FormatTextTemplate(const std::wstring& format, const std::wstring& text) {
   return FillTemplate(format, L's', {text});
 }

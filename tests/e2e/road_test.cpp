@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 // Places in the skin's windows, from their layouts.
 constexpr int kInstallX = 325, kInstallY = 278;  // install_btn; start_app ("Try again") too
 constexpr int kCloseX = 624, kCloseY = 24;       // closebtn, on every page but the progress page
+constexpr int kPageCloseX = 578, kPageCloseY = 322;  // install_closebtn, on the progress page
 constexpr int kLeftX = 162, kButtonY = 154;       // the left one of a box's two buttons
 constexpr int kOnlyX = 250;                        // a box's only button
 constexpr int kBoxCloseX = 480, kBoxCloseY = 18;  // a box's closebtn
@@ -263,9 +264,37 @@ TEST_F(Road, TheRoundAfterTheServerDiedResumesTheDownload) {
       << "the next round fetched the whole package again";
 }
 
+// The package server dies mid-download: within seconds the progress page
+// says that the connection was lost and which round retries, and its own
+// Close asks as the desktop's close does and ends the stub at once.
+TEST_F(Road, DeadServerIsToldAndThePagesCloseEndsTheStub) {
+  road_.Serve("demo-setup.exe");
+  road_.Offer("paced/demo-setup.exe");
+  ASSERT_NO_FATAL_FAILURE(StartAndInstall());
+  ASSERT_TRUE(AwaitInLog(" Tasks info, download success(0)", kDownloadLimit)) << Log();
+  road_.nginx().Stop();
+  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(AwaitInLog(", retrying, round ", 10s)) << "the page did not say so in 10 s\n" << Log();
+  EXPECT_NE(Log().find(", retrying, round 1 of 12"), std::string::npos) << Log();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 10s);
+  std::this_thread::sleep_for(1s);  // the label paints
+  Shoot(window_, "connection-lost");
+
+  ASSERT_TRUE(road_.user().ClickAt(window_, kPageCloseX, kPageCloseY));
+  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  ASSERT_FALSE(box.empty()) << "the page's Close did not ask";
+  EXPECT_TRUE(AwaitInLog(" ShowMsgBox: 2", kWindowLimit)) << "not the cancel question\n" << Log();
+  ASSERT_TRUE(road_.user().ClickAt(box, kLeftX, kButtonY));  // "Yes"
+  const auto yes = std::chrono::steady_clock::now();
+  EXPECT_EQ(stub_->WaitForExit(test::kShutdownLimit), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - yes, 5s) << "the stub ran on after \"Yes\"";
+  EXPECT_NE(Log().find(" Install flow cancelled while downloading"), std::string::npos) << Log();
+  EXPECT_TRUE(fs::exists(road_.taskInfo())) << "cancelling dropped the task-information file";
+}
+
 // Cancelling cancels: the stub ends within seconds, keeps what it has
-// fetched, installs nothing; its next start resumes. The progress page has
-// no close button: the user closes the window from the desktop (Alt+F4).
+// fetched, installs nothing; its next start resumes. Here the user closes
+// the window from the desktop (Alt+F4).
 TEST_F(Road, CancelEndsTheStubAndTheNextStartResumes) {
   road_.Serve("demo-setup.exe");
   road_.Offer("paced/demo-setup.exe");

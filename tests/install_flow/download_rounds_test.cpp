@@ -133,6 +133,29 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"NoProgress", Fault::kHtmlPage, kNoProgress, "DL011", MsgInternetTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A server that sends no byte of the package: from the first round on the
+// progress page says that the connection was lost, counting the rounds, all
+// stalled since the download began; the rounds keep their limits.
+TEST_F(DownloadRounds, AServerThatSendsNoByteIsToldRoundByRound) {
+  Arrange(Fault::kHtmlPage);
+  Open();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntilReceived(WM_DOWNLOAD_FAILED));
+  window_.WaitForAllThreadExit();
+  EXPECT_EQ(window_.flowMessages()[0].wparam, static_cast<std::uintptr_t>(kNoProgress));
+  const std::vector<StallShown>& stalls = window_.stallsShown();
+  ASSERT_EQ(stalls.size(), 12u);
+  for (std::size_t i = 0; i < stalls.size(); ++i) {
+    const std::wstring round = std::to_wstring(i + 1);
+    EXPECT_EQ(stalls[i].round, i + 1);
+    EXPECT_NE(stalls[i].stalledSince, 0);
+    EXPECT_EQ(stalls[i].stalledSince, stalls[0].stalledSince) << "round " << round;
+    EXPECT_EQ(stalls[i].label,
+              L"{f 4}{c #000000}Connection lost, retrying (" + round + L" of 12)...{/c}{/f}");
+  }
+  EXPECT_EQ(window_.Bar(), 0) << "no byte, no percent";
+}
+
 TEST_F(DownloadRounds, ElevenFailedRoundsThenSuccessInTheLast) {
   Arrange(Fault::kFolderInTheWay);
   Open();

@@ -4,6 +4,7 @@
 // progress bar's value at that moment.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Common/install_messages.h"
@@ -19,12 +20,20 @@ struct FlowMessage {
   int bar;  // the progress bar's value when the message arrived
 };
 
+// A stall the flow told the window of, and the install label after it.
+struct StallShown {
+  std::uintptr_t round;
+  std::intptr_t stalledSince;
+  std::wstring label;
+};
+
 class FlowWindow : public InstallUIMainWnd {
  public:
   FlowWindow() : InstallUIMainWnd(L"CV_UI_Frame_flowtest") {}
 
   // UI thread only.
   const std::vector<FlowMessage>& flowMessages() const { return flowMessages_; }
+  const std::vector<StallShown>& stallsShown() const { return stallsShown_; }
   int Bar() {
     auto* bar = ui::As<ui::Progress>(GetPaintManager().FindControl(L"install_progress"));
     return bar ? bar->GetValue() : -1;
@@ -36,11 +45,17 @@ class FlowWindow : public InstallUIMainWnd {
     if (msg >= WM_DELETE_PACKAGE && msg <= WM_VERIFY_FAILED) {
       flowMessages_.push_back({msg, wparam, Bar()});
     }
-    return InstallUIMainWnd::HandleMessage(msg, wparam, lparam, handled);
+    const std::intptr_t result = InstallUIMainWnd::HandleMessage(msg, wparam, lparam, handled);
+    if (msg == kMsgDownloadStalled) {
+      stallsShown_.push_back(
+          {wparam, lparam, GetPaintManager().FindControl(L"install_label")->GetText()});
+    }
+    return result;
   }
 
  private:
   std::vector<FlowMessage> flowMessages_;
+  std::vector<StallShown> stallsShown_;
 };
 
 }  // namespace flowtest

@@ -8,11 +8,15 @@
 #include "Common/msg_type.h"
 #include "main_window/main_window_fixture.h"
 #include "platform/utf8.h"
+#include "ui/box_layout.h"
 #include "ui/check_box.h"
+#include "ui/combo.h"
 #include "ui/keys.h"
+#include "ui/label.h"
 #include "ui/message_loop.h"
 #include "ui/messages.h"
 #include "ui/paint_manager.h"
+#include "ui/text_layout.h"
 
 namespace {
 
@@ -196,6 +200,99 @@ TEST_P(MainWindowClosing, AsksUntilTheUserSaysYes) {
 
 INSTANTIATE_TEST_SUITE_P(ButtonDesktopOrEscape, MainWindowClosing,
                          testing::Values(CloseBy::kButton, CloseBy::kDesktop, CloseBy::kEscape));
+
+// During the download the progress page's own Close asks as the desktop's
+// close does: the same box, and "Yes" cancels the attempt.
+class MainWindowClosingDownload : public MainWindowClicks,
+                                  public testing::WithParamInterface<bool> {};
+
+TEST_P(MainWindowClosingDownload, AsksAndYesCancelsTheAttempt) {
+  const bool byPageControl = GetParam();
+  ShowProgressPage();
+  ASSERT_TRUE(Visible(L"install_closebtn"));
+  auto requestClose = [&] {
+    if (byPageControl) {
+      Click(L"install_closebtn");
+    } else {
+      window_.OnDesktopCloseRequest();
+    }
+  };
+  ClearEvents();
+  AnswerBoxes({{L"btn_no"}});
+  requestClose();
+  EXPECT_TRUE(window_.IsWindow());
+  EXPECT_FALSE(window_.cancelled());
+  EXPECT_EQ(Page(L"main_tablayout"), 1);
+  AnswerBoxes({{L"btn_yes"}});
+  requestClose();
+  EXPECT_FALSE(window_.IsWindow());
+  EXPECT_TRUE(window_.cancelled());
+  EXPECT_EQ(TakeBoxes(), (std::vector<int>{MsgCancel, MsgCancel}));
+  EXPECT_EQ(CountEvents(Arrived(), "Close", "close02"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageControlOrDesktop, MainWindowClosingDownload, testing::Bool(),
+                         [](const auto& info) { return info.param ? "PageControl" : "Desktop"; });
+
+// The licence pane scrolls over its text and no further, and opens at the
+// top of its text however it was left, in whatever language.
+TEST_F(MainWindowClicks, LicencePaneFitsItsTextAndOpensAtItsTop) {
+  auto* pane = ui::As<ui::BoxLayout>(Find(L"license_pane"));
+  ui::Control* text = Find(L"license_text");
+  auto* combo = ui::As<ui::Combo>(Find(L"language_combox"));
+  ASSERT_TRUE(pane && text && combo);
+  auto expectFittedAtTop = [&](const char* when) {
+    EXPECT_EQ(Page(L"set_layout"), 0) << when;
+    EXPECT_EQ(pane->GetScrollPos(), 0) << when;
+    const ui::Rect inner = pane->GetPos().Deflated(pane->GetInset());
+    const ui::Rect box = text->GetPos().Deflated(text->GetTextStyle().padding);
+    EXPECT_EQ(box.top, inner.top) << when;
+    const ui::TextLayout laidOut(window_.GetPaintManager(), text->GetText(), text->GetTextStyle(), box);
+    EXPECT_FALSE(laidOut.Overflows()) << when;
+    EXPECT_EQ(laidOut.GetSize().height, box.Height()) << when << ": the range ends where the text ends";
+    EXPECT_EQ(pane->GetScrollRange(), text->GetPos().Height() - inner.Height()) << when;
+  };
+
+  Link(L"license_link");
+  expectFittedAtTop("English opened");
+  pane->SetScrollPos(pane->GetScrollRange());
+  ASSERT_GT(pane->GetScrollPos(), 0);
+  Link(L"license_link");
+  Click(L"install_setting");
+  ASSERT_TRUE(combo->SelectItem(4));
+  Click(L"install_setting");
+  Link(L"license_link");
+  expectFittedAtTop("German opened after English was scrolled down");
+
+  // A change of language while the licence shows starts it from the top too.
+  pane->SetScrollPos(pane->GetScrollRange());
+  ASSERT_TRUE(combo->SelectItem(1));
+  expectFittedAtTop("Japanese chosen while the licence showed");
+}
+
+// A click on the licence sentence, outside its link, ticks and unticks the
+// box it belongs to; the link still opens the licence.
+TEST_F(MainWindowClicks, LicenceSentenceTogglesItsBox) {
+  const bool ticked = Licence().IsSelected();
+  auto* sentence = ui::As<ui::Label>(Find(L"license_link"));
+  ASSERT_NE(sentence, nullptr);
+  ui::PaintManager& pm = window_.GetPaintManager();
+  auto clickAt = [&pm](const ui::Rect& where, int x) {
+    const int y = (where.top + where.bottom) / 2;
+    pm.OnMouseMove(x, y);
+    pm.OnMouseDown(x, y);
+    pm.OnMouseUp(x, y);
+  };
+  for (bool expected : {!ticked, ticked}) {
+    clickAt(sentence->GetPos(), sentence->GetPos().left + 2);
+    EXPECT_EQ(Licence().IsSelected(), expected);
+  }
+  const ui::Rect link = sentence->GetLinkRect(0);
+  ASSERT_FALSE(link.IsEmpty());
+  clickAt(link, (link.left + link.right) / 2);
+  EXPECT_EQ(WindowHeight(), 560) << "the link opens the licence pane";
+  EXPECT_EQ(Licence().IsSelected(), ticked) << "the link does not toggle the box";
+}
 
 struct EndedCase {
   unsigned msg;

@@ -1,5 +1,6 @@
 // What each of the flow's terminal messages leaves on the window, the
 // package deletion the verification boxes ask for, and "Try again".
+#include <algorithm>
 #include <filesystem>
 
 #include "Common/install_messages.h"
@@ -8,6 +9,10 @@
 #include "main_window/main_window_fixture.h"
 #include "platform/registry_store.h"
 #include "platform/utf8.h"
+#include "Common/language_file.h"
+#include "ui/combo.h"
+#include "ui/gtk/accessible_info.h"
+#include "ui/markup.h"
 #include "ui/messages.h"
 
 namespace {
@@ -59,8 +64,10 @@ TEST_P(TerminalMessage, EndsTheAttemptOnItsPage) {
   EXPECT_EQ(Find(L"closebtn")->IsEnabled(), c.enablesClose);
   EXPECT_TRUE(Visible(L"start_app"));
   EXPECT_TRUE(Find(L"start_app")->IsEnabled());
-  // A package that is not installed leaves the shortcut hint as it was.
-  EXPECT_EQ(Visible(L"text_startshortcut"), c.msg == WM_PACKAGE_READY);
+  // An installed product is told, with where to start it later; a package
+  // that is not installed leaves the shortcut hint as it was.
+  EXPECT_EQ(Visible(L"finish_label"), c.msg == WM_INSTALL_FINISHED);
+  EXPECT_EQ(Visible(L"text_startshortcut"), c.msg == WM_PACKAGE_READY || c.msg == WM_INSTALL_FINISHED);
   for (const wchar_t* failure : {L"text_fail_retry", L"text_fail_advice", L"img_warning"}) {
     EXPECT_EQ(Visible(failure), c.failurePage) << platform::ToUtf8(failure);
   }
@@ -88,6 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"Installed", WM_INSTALL_FINISHED, 0, {}, false, true},
         TerminalCase{"PackageKept", WM_PACKAGE_READY, 0, {}, false, true}),
     [](const testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.name); });
+
+// The names a screen reader hears for the window's labels, in document order.
+std::vector<std::string> LabelsRead(const std::vector<ui::AccessibleInfo>& nodes) {
+  std::vector<std::string> names;
+  for (const ui::AccessibleInfo& node : nodes) {
+    if (node.role == ATK_ROLE_LABEL) names.push_back(node.name);
+    for (std::string& child : LabelsRead(node.children)) names.push_back(std::move(child));
+  }
+  return names;
+}
+
+// The finish page says, in the window's language, that the product was
+// installed and where to start it later, and a screen reader reads both.
+TEST_F(MainWindowHandlers, FinishPageTellsTheSuccessAndTheShortcut) {
+  constexpr int kGerman = 4;
+  ASSERT_TRUE(ui::As<ui::Combo>(Find(L"language_combox"))->SelectItem(kGerman));
+  const std::string success =
+      platform::ToUtf8(GetLanguageText(L"install_page", L"finish_label", kGerman));
+  const std::string shortcut =
+      ui::ParseMarkup(GetLanguageText(L"message_page", L"ClickShortcutToLaunchText", kGerman)).text;
+  ASSERT_NE(success.find("Brisko"), std::string::npos);
+  ASSERT_NE(shortcut.find("Brisko"), std::string::npos);
+  ShowProgressPage();
+  Deliver(WM_INSTALL_FINISHED);
+  const std::vector<std::string> read = LabelsRead(ui::DescribeWindow(window_.GetPaintManager()));
+  EXPECT_NE(std::find(read.begin(), read.end(), success), read.end()) << success;
+  EXPECT_NE(std::find(read.begin(), read.end(), shortcut), read.end()) << shortcut;
+}
 
 TEST_F(MainWindowHandlers, ReadyPackageFillsTheBarAndHandsOverTheLanguage) {
   ShowProgressPage();

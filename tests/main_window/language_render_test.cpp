@@ -1,12 +1,12 @@
 // Every interface language in the shipped main window, drawn offscreen in a
 // GTK process on a private Xvfb: the settings page as the window opens, the
 // settings and licence panes opened below it, the progress page and its
-// slides with their captions, the failure page and every message box. All
-// are written as PNGs for a person to look at; the test fails on a
-// character no font draws, a text that does not fit its box, ink outside
-// the box the text is clipped to and a placeholder left in a shown text.
-// The suite closes GTK's display when it ends, so it has a program of its
-// own.
+// slides with their captions, the progress page telling a lost connection,
+// the failure page, the finish page and every message box. All are written
+// as PNGs for a person to look at; the test fails on a character no font
+// draws, a text that does not fit its box, ink outside the box the text is
+// clipped to and a placeholder left in a shown text. The suite closes GTK's
+// display when it ends, so it has a program of its own.
 #include <cairo.h>
 #include <gtk/gtk.h>
 
@@ -28,6 +28,7 @@
 #include "ui/painter.h"
 #include "ui/progress.h"
 #include "ui/shown_texts.h"
+#include "ui/tab_layout.h"
 #include "ui/text_layout.h"
 
 namespace {
@@ -228,6 +229,31 @@ TEST_F(LanguageRenders, EveryLanguageShowsItsLicenceProgressFailureAndBoxes) {
     ASSERT_TRUE(Visible(L"text_fail_advice"));
     RenderAndCheck(index, "failure");
     RenderAndCheckBoxes(index);
+  }
+}
+
+// Every language's progress page telling a lost connection, and its finish
+// page.
+TEST_F(LanguageRenders, EveryLanguageShowsItsLostConnectionAndFinish) {
+  fs::create_directories(LANGUAGE_RENDER_DIR);
+  auto* combo = ui::As<ui::Combo>(Find(L"language_combox"));
+  auto* pages = ui::As<ui::TabLayout>(Find(L"page_layout"));
+  ASSERT_TRUE(combo && pages);
+  for (int index = 0; index < kLanguageCount; ++index) {
+    SCOPED_TRACE(LanguageEventName(index));
+    // Back to the settings page as a new window shows it.
+    pages->SelectItem(0);
+    Find(L"finish_label")->SetVisible(false);
+    ASSERT_TRUE(combo->SelectItem(index));
+    ShowProgressPage();
+    window_.SetProgress(43);
+    Deliver(InstallUIMainWnd::kMsgDownloadStalled, 3, 1000);
+    ASSERT_EQ(LabelText().find(L"%"), std::wstring::npos) << "the rounds are filled in";
+    RenderAndCheck(index, "lost");
+
+    Deliver(WM_INSTALL_FINISHED);
+    ASSERT_TRUE(Visible(L"finish_label"));
+    RenderAndCheck(index, "finished");
   }
 }
 

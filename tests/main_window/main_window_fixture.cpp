@@ -182,8 +182,8 @@ void MainWindowHandlers::Link(const wchar_t* name) {
   window_.GetPaintManager().SendNotify(Find(name), "link");
 }
 
-void MainWindowHandlers::Deliver(unsigned msg, std::uintptr_t wparam) {
-  ASSERT_TRUE(window_.PostMessage(msg, wparam));
+void MainWindowHandlers::Deliver(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+  ASSERT_TRUE(window_.PostMessage(msg, wparam, lparam));
   bool delivered = false;
   ui::PostUiTask([&delivered] { delivered = true; });
   ASSERT_TRUE(PumpUntil([&delivered] { return delivered; }));

@@ -114,7 +114,7 @@ class MainWindowHandlers : public ::testing::Test {
   void Click(const wchar_t* name) { Click(window_, name); }
   void Link(const wchar_t* name);
   // Posts a flow message and lets the UI thread handle it.
-  void Deliver(unsigned msg, std::uintptr_t wparam = 0);
+  void Deliver(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
   // Pumps the UI loop until `done` holds; false after ten seconds.
   static bool PumpUntil(const std::function<bool()>& done);
 

@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "Common/install_messages.h"
+#include "Common/number_template.h"
 #include "Common/window_timers.h"
 #include "main_window/main_window_fixture.h"
 #include "platform/manual_reset_event.h"
+#include "ui/combo.h"
 #include "ui/messages.h"
 
 namespace {
@@ -35,6 +37,15 @@ class MainWindowProgress : public MainWindowHandlers {
 
 TEST_F(MainWindowProgress, FirstTickGivesOnePercentOnceAndNeverLowersTheBar) {
   ASSERT_TRUE(window_.SetTimer(TIMER_FIRSTPROGRESS_ID, 60000));
+  // A server that answers 404, or nothing: no byte, no percent.
+  Tick(TIMER_FIRSTPROGRESS_ID);
+  Tick(TIMER_FIRSTPROGRESS_ID);
+  EXPECT_EQ(Bar(), 0);
+  // The first report is what the tasks hold before any byte.
+  window_.OnDownloadProgress(1, 40 << 20);
+  Tick(TIMER_FIRSTPROGRESS_ID);
+  EXPECT_EQ(Bar(), 0);
+  window_.OnDownloadProgress(4097, 40 << 20);
   Tick(TIMER_FIRSTPROGRESS_ID);
   EXPECT_EQ(Bar(), 1);
   EXPECT_EQ(LabelText(), LabelFor(1));
@@ -45,6 +56,42 @@ TEST_F(MainWindowProgress, FirstTickGivesOnePercentOnceAndNeverLowersTheBar) {
   Tick(TIMER_FIRSTPROGRESS_ID);
   EXPECT_EQ(Bar(), 30);
   EXPECT_EQ(LabelText(), LabelFor(30));
+}
+
+// A dead server: after a few seconds without a byte the install label says
+// that the connection was lost and which round retries, in the window's
+// language; bytes flowing again bring the percentage back. The bar stays.
+TEST_F(MainWindowProgress, LostConnectionIsToldWithItsRoundUntilBytesFlowAgain) {
+  struct Case {
+    int language;
+    std::uintptr_t round;
+    const wchar_t* text;  // nullptr: the percentage
+  };
+  const Case cases[] = {
+      {0, 1, L"{f 4}{c #000000}Connection lost, retrying (1 of 12)...{/c}{/f}"},
+      {0, 3, L"{f 4}{c #000000}Connection lost, retrying (3 of 12)...{/c}{/f}"},
+      {0, 0, nullptr},
+      {4, 12, L"{f 4}{c #000000}Verbindung unterbrochen, neuer Versuch (12 von 12)...{/c}{/f}"},
+      {4, 0, nullptr},
+  };
+  ShowProgressPage();
+  window_.SetProgress(43);
+  for (const Case& c : cases) {
+    if (window_.languageIndex() != c.language) {
+      ASSERT_TRUE(ui::As<ui::Combo>(Find(L"language_combox"))->SelectItem(c.language));
+    }
+    Deliver(InstallUIMainWnd::kMsgDownloadStalled, c.round, c.round ? 12345 : 0);
+    if (c.text) {
+      EXPECT_EQ(LabelText(), c.text) << c.round;
+      EXPECT_TRUE(Logged(" No byte since tick 12345, retrying, round " + std::to_string(c.round) +
+                         " of 12"));
+    } else {
+      const std::wstring percentage =
+          window_.GetLanguageText(L"install_page", L"install_label", c.language);
+      EXPECT_EQ(LabelText(), FormatNumberTemplate(percentage, 43)) << "language " << c.language;
+    }
+    EXPECT_EQ(Bar(), 43);
+  }
 }
 
 TEST_F(MainWindowProgress, VerificationCreepsToNinetyAndNoFurther) {

@@ -25,19 +25,6 @@ TEST(LanguageTable, RowsAndTheirFallbacks) {
   EXPECT_EQ(LanguageFilePath(20), "");
 }
 
-TEST(LanguageTable, LicencePaneHeight) {
-  struct Case {
-    int index, siteId, height;
-  };
-  const Case cases[] = {
-      {0, 0, 1540},    {1, 93, 1490},    {2, 93, 2070},  {2, 94, 1265}, {2, 54, 2070},
-      {2, 290, 2070},  {10, 93, 1265},   {19, 0, 1580},  {20, 93, 1935}, {-1, 0, 1935},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LicensePaneHeight(c.index, c.siteId), c.height) << c.index << " " << c.siteId;
-  }
-}
-
 class LanguageTextTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(boxtest::UseShippedSkinWith()); }

@@ -38,6 +38,7 @@ using boxtest::OwnerWindow;
 
 constexpr wchar_t kHelp[] = L"skin\\message_help.png";
 constexpr wchar_t kExclamation[] = L"skin\\message_exclamation.png";
+constexpr wchar_t kInformation[] = L"skin\\message_information.png";
 
 // What the user sees of an open box.
 struct BoxView {
@@ -141,8 +142,8 @@ TEST_F(MessageBoxTest, EachTypeShowsItsIconTextsAndButtons) {
        L"it with this version?{/f}",
        L"Replace", L"Cancel"},
       {MsgCancel, kHelp, L"{f 1}Are you sure to cancel installation?{/c}{/f}", L"Yes", L"No"},
-      {MsgAppExist, kHelp,
-       L"{f 1}#@!SoftwareName#@! is running now. If you want to re-install it， please close it "
+      {MsgAppExist, kInformation,
+       L"{f 1}#@!SoftwareName#@! is running now. If you want to re-install it, please close it "
        L"firstly!{/c}{/f}",
        L"OK", nullptr},
       {MsgPathError, kExclamation,

@@ -115,6 +115,7 @@ std::map<std::string, Size> PrescribedSizes() {
       {"skin/anima/1.png", {650, 300}},         {"skin/anima/2.png", {650, 300}},
       {"skin/anima/3.png", {650, 300}},         {"skin/waiting.png", {320, 320}},
       {"skin/message_help.png", {40, 40}},      {"skin/message_exclamation.png", {40, 40}},
+      {"skin/message_information.png", {40, 40}},
       {"skin/bg_message.png", {500, 190}},
   };
   for (int frame = 0; frame <= 20; ++frame) {

@@ -49,6 +49,7 @@ const std::map<std::string, std::string> kInstallPageTexts{
     {"slide_dot_tip", "Slide %d of %d"},
     {"install_progress_name", "Installation progress"},
     {"license_text_name", "License Agreement"},
+    {"connection_lost", "{f 4}{c #000000}Connection lost, retrying (%s of %s)...{/c}{/f}"},
 };
 
 // The message texts the message boxes show; the names without a text here
@@ -56,7 +57,7 @@ const std::map<std::string, std::string> kInstallPageTexts{
 const std::map<std::string, std::string> kMessagePageTexts{
     {"CancelDesText", "{f 1}Are you sure to cancel installation?{/c}{/f}"},
     {"AppExistDesText",
-     "{f 1}#@!SoftwareName#@! is running now. If you want to re-install it， please close it "
+     "{f 1}#@!SoftwareName#@! is running now. If you want to re-install it, please close it "
      "firstly!{/c}{/f}"},
     {"PathErrorDesText",
      "{f 1}The installation path you have selected is invalid. Please choose again!{/c}{/f}"},
@@ -134,12 +135,12 @@ TEST_F(EnglishLanguage, HasExactlyTheTwoPages) {
   EXPECT_TRUE(pages_.count("message_page"));
 }
 
-TEST_F(EnglishLanguage, CarriesThe64NamesOnceEachInTheirPage) {
+TEST_F(EnglishLanguage, CarriesThe65NamesOnceEachInTheirPage) {
   std::map<std::string, std::string> expectedPage;
   for (const auto& [name, text] : kInstallPageTexts) expectedPage[name] = "install_page";
   for (const auto& [name, text] : kMessagePageTexts) expectedPage[name] = "message_page";
   for (const std::string& name : kFreeMessageNames) expectedPage[name] = "message_page";
-  ASSERT_EQ(expectedPage.size(), 64u);
+  ASSERT_EQ(expectedPage.size(), 65u);
 
   for (const auto& [name, page] : expectedPage) {
     EXPECT_EQ(occurrences_[name], 1) << name;

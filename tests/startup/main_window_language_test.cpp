@@ -111,7 +111,6 @@ TEST_F(MainWindowLanguage, OriginalPackagingAlwaysChoosesChinese) {
 TEST_F(MainWindowLanguage, ChoosingAnItemAppliesItsTexts) {
   Open();
   ui::Control* licence = Find(L"license_text");
-  ui::Control* pane = Find(L"license_text_layout");
   for (int index : {5, 10, 2, 0}) {
     combo_->SelectItem(index);
     EXPECT_EQ(window_.LanguageIndex(), index);
@@ -120,12 +119,8 @@ TEST_F(MainWindowLanguage, ChoosingAnItemAppliesItsTexts) {
     EXPECT_EQ(Text(L"space_free").find(L'%'), std::wstring::npos) << "formatted: " << index;
     if (const ui::Control* own = Find(FindLanguageInfo(index)->licenseControl)) {
       EXPECT_EQ(licence->GetText(), own->GetText()) << index;
-      EXPECT_EQ(pane->GetFixedHeight(), LicensePaneHeight(index, 93)) << index;
     }
   }
-  EXPECT_EQ(pane->GetFixedHeight(), 1540);
-  combo_->SelectItem(2);
-  EXPECT_EQ(pane->GetFixedHeight(), 2070) << "Chinese for site 93";
 }
 
 TEST_F(MainWindowLanguage, MissingLicenceControlKeepsThePreviousLicence) {
@@ -133,11 +128,12 @@ TEST_F(MainWindowLanguage, MissingLicenceControlKeepsThePreviousLicence) {
   combo_->SelectItem(10);
   const std::wstring traditional = Text(L"license_text");
   ASSERT_FALSE(traditional.empty());
+  const int height = Find(L"license_text_layout")->GetFixedHeight();
   Find(L"license_japanese")->SetName(L"gone");
   combo_->SelectItem(1);
   EXPECT_EQ(window_.LanguageIndex(), 1);
   EXPECT_EQ(Text(L"license_text"), traditional);
-  EXPECT_EQ(Find(L"license_text_layout")->GetFixedHeight(), 1265);
+  EXPECT_EQ(Find(L"license_text_layout")->GetFixedHeight(), height);
 }
 
 // The program shows texts as they stand; filling placeholders is the

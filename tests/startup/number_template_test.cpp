@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(NumberTemplate, FormatsOneNumberAndPassesAnythingElseThrough) {
@@ -35,6 +38,27 @@ TEST(NumberTemplate, FormatsOneNumberAndPassesAnythingElseThrough) {
 TEST(NumberTemplate, TheWidestAllowedFormatOfAHugeNumberFits) {
   const std::wstring text = FormatNumberTemplate(L"%99.99f", 1e308);
   EXPECT_EQ(text.size(), 309u + 1u + 99u);
+}
+
+TEST(NumberTemplate, FillsTextsInOrderAndPassesAnythingElseThrough) {
+  struct Case {
+    const wchar_t* format;
+    std::vector<std::wstring> texts;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"Space required : %s", {L"2.3M"}, L"Space required : 2.3M"},
+      {L"attempt %s of %s", {L"3", L"12"}, L"attempt 3 of 12"},
+      {L"%s/%s 100%%", {L"3", L"12"}, L"3/12 100%"},
+      {L"no text", {L"3"}, L"no text"},
+      // More blanks than texts, or another directive: left as it is.
+      {L"%s of %s", {L"3"}, L"%s of %s"},
+      {L"%s of %d", {L"3", L"12"}, L"%s of %d"},
+      {L"50%", {L"3"}, L"50%"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatTextTemplate(c.format, c.texts), c.expected) << c.format;
+  }
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ constexpr const char* kLayout = R"(
       <ListLabelElement text="hidden" visible="false" tooltip="Hidden"/>
       <ListLabelElement text="two"/>
     </Combo>
+    <HorizontalLayout height="30">
+      <Text name="for_check" width="150" showhtml="true" for="check"
+            text="{a more}LINK{/a} ticks the box"/>
+      <Label name="for_off" width="100" for="off" text="for a disabled one"/>
+    </HorizontalLayout>
     <Control/>
   </VerticalLayout>
 </Window>)";
@@ -165,6 +170,27 @@ TEST_F(InputTest, CheckBoxTogglesAndOptionsAreExclusive) {
   o1->Selected(true, false);
   EXPECT_FALSE(o2->IsSelected());
   EXPECT_TRUE(recorder_.events.empty()) << "notify=false is silent";
+}
+
+// A label for a check box clicks it wherever it is clicked but on a link.
+TEST_F(InputTest, LabelForACheckBoxTogglesIt) {
+  auto* check = As<ui::CheckBox>(manager_.FindControl(L"check"));
+  const ui::Rect label = manager_.FindControl(L"for_check")->GetPos();
+  const int y = (label.top + label.bottom) / 2;
+  Click(label.right - 3, y);
+  EXPECT_TRUE(check->GetCheck());
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"click:check", "selectchanged:check"}));
+  Click(label.right - 3, y);
+  EXPECT_FALSE(check->GetCheck());
+
+  recorder_.events.clear();
+  Click(label.left + 3, y);
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"link:for_check"}));
+  EXPECT_FALSE(check->GetCheck());
+
+  recorder_.events.clear();
+  Click(L"for_off");
+  EXPECT_TRUE(recorder_.events.empty()) << "a disabled control is not clicked through its label";
 }
 
 TEST_F(InputTest, CaptionAreaExcludesMarginsAndClickableControls) {

@@ -78,6 +78,16 @@ void PaintHelpIcon(cairo_t* cr, Box box) {
   cairo_restore(cr);
 }
 
+// The alert's mark upside down: a dot above a stem, on the brand colour.
+void PaintInformationIcon(cairo_t* cr, Box box) {
+  cairo_save(cr);
+  UseGrid(cr, box, 40);
+  FillCircle(cr, 20, 20, 20, palette::kBrand);
+  FillCircle(cr, 20, 11, 2.3, palette::kWhite);
+  StrokeLine(cr, 20, 17.5, 20, 30, 3.8, palette::kWhite);
+  cairo_restore(cr);
+}
+
 void PaintExclamationIcon(cairo_t* cr, Box box) {
   cairo_save(cr);
   UseGrid(cr, box, 40);

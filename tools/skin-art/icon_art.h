@@ -10,8 +10,9 @@ void PaintLogo(cairo_t* cr, Box box);
 // The program's icon for the task bar and the application menu: the mark in
 // white on a brand-coloured tile.
 void PaintAppIcon(cairo_t* cr, Box box);
-// Round icons of the message box: a question and an alert.
+// Round icons of the message box: a question, a notice and an alert.
 void PaintHelpIcon(cairo_t* cr, Box box);
+void PaintInformationIcon(cairo_t* cr, Box box);
 void PaintExclamationIcon(cairo_t* cr, Box box);
 // Small triangle shown beside the failure advice.
 void PaintWarningIcon(cairo_t* cr, Box box);

@@ -47,6 +47,7 @@ std::vector<SkinImage> SkinImages() {
       {"skin/logo_running.png", 64, 64, PaintLogo},
       {"skin/icon.png", 128, 128, PaintAppIcon},
       {"skin/message_help.png", 40, 40, PaintHelpIcon},
+      {"skin/message_information.png", 40, 40, PaintInformationIcon},
       {"skin/message_exclamation.png", 40, 40, PaintExclamationIcon},
       {"skin/warning.png", 20, 20, PaintWarningIcon},
       {"skin/combo.png", 220, 28, PaintCombo},
