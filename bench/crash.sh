@@ -16,6 +16,7 @@
 # handler's time from entry to the dump written, to the millisecond.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/demo/endpoints.sh"
 runs=5
 build=""
 while [ $# -gt 0 ]; do
@@ -60,15 +61,7 @@ done
 mkdir -p "$work/stub/tmp" "$work/stub/home" "$work/stub/config" "$work/stub/run"
 chmod 700 "$work/stub/run"
 cp -r "$build/stage/skin" "$work/skin"
-{
-    echo "<Endpoints>"
-    for name in update_server update_server_china product_alert log_upload log_service \
-                base_url_file_site analytics_collector analytics_test_collector ga4_collection \
-                support_service geolocation; do
-        echo "  <Endpoint name=\"$name\" url=\"http://127.0.0.1:9\"/>"
-    done
-    echo "</Endpoints>"
-} >"$work/skin/configure/endpoints.xml"
+write_endpoints "$work/skin/configure/endpoints.xml" "http://127.0.0.1:9"
 "$build/stubctl" make-stub "$build/installer-stub" "$work/skin" "$work/stub/brisko-setup" >/dev/null
 printf '[Settings]\nAutoRun=1\nCrashTest=1\n' >"$work/stub/cv_downloader.cfg"
 

@@ -9,6 +9,7 @@
 #   bench/window-start.sh [BUILD_DIR] [RUNS]     (run `make release` first)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/tools/demo/endpoints.sh"
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-5}
 RELEASE="$BUILD/release/installer-stub"
@@ -26,15 +27,7 @@ cc -O2 -o "$OUT/minimal-gtk" "$ROOT/bench/window-start/minimal_gtk.c" $(pkg-conf
 cc -O2 -o "$OUT/await-map" "$ROOT/bench/window-start/await_map.c" -lX11
 
 cp -r "$BUILD/stage/skin" "$OUT/skin"
-{
-    echo "<Endpoints>"
-    for name in update_server update_server_china product_alert log_upload log_service \
-                base_url_file_site analytics_collector analytics_test_collector ga4_collection \
-                support_service geolocation; do
-        echo "  <Endpoint name=\"$name\" url=\"http://127.0.0.1:9\"/>"
-    done
-    echo "</Endpoints>"
-} >"$OUT/skin/configure/endpoints.xml"
+write_endpoints "$OUT/skin/configure/endpoints.xml" "http://127.0.0.1:9"
 "$BUILD/stubctl" make-stub "$RELEASE" "$OUT/skin" "$OUT/product-setup" >/dev/null
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$OUT/display" 2>/dev/null &

@@ -143,8 +143,9 @@ void InstallUIMainWnd::FitLicenseText() {
   if (box.Width() <= 0) return;  // not laid out yet: no width to wrap at
   box.bottom = box.top + kUnboundedTextHeight;
   const ui::TextLayout text(GetPaintManager(), licenseText_->GetText(), style, box);
-  licenseTextLayout_->SetFixedHeight(text.GetSize().height + style.padding.top +
-                                     style.padding.bottom);
+  // Marks below the last line may reach past its logical height.
+  const int height = std::max(text.GetSize().height, text.GetInkRect().bottom - box.top);
+  licenseTextLayout_->SetFixedHeight(height + style.padding.top + style.padding.bottom);
   pane->SetScrollPos(0);
 }
 

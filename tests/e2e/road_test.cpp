@@ -281,7 +281,7 @@ TEST_F(Road, DeadServerIsToldAndThePagesCloseEndsTheStub) {
   Shoot(window_, "connection-lost");
 
   ASSERT_TRUE(road_.user().ClickAt(window_, kPageCloseX, kPageCloseY));
-  const std::string box = road_.user().AwaitWindow("MSGUIDemo", kWindowLimit);
+  const std::string box = road_.user().AwaitWindow("Brisko Setup", kWindowLimit, window_);
   ASSERT_FALSE(box.empty()) << "the page's Close did not ask";
   EXPECT_TRUE(AwaitInLog(" ShowMsgBox: 2", kWindowLimit)) << "not the cancel question\n" << Log();
   ASSERT_TRUE(road_.user().ClickAt(box, kLeftX, kButtonY));  // "Yes"

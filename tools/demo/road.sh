@@ -26,6 +26,7 @@ STUB="$OUT/brisko-demo-setup"
 export TMPDIR="$OUT/tmp" XDG_CONFIG_HOME="$OUT/config" HOME="$OUT/home" XDG_RUNTIME_DIR="$OUT/run"
 export XDG_DATA_HOME="$OUT/home/.local/share"
 . "$ROOT/tools/local-nginx.sh"
+. "$ROOT/tools/demo/endpoints.sh"
 ROAD_PIDS=""
 
 road_stop() {
@@ -89,16 +90,8 @@ XML
 # The shipped skin pointed at the services and trusting the demo signing CA.
 road_make_stub() {
     cp -r "$BUILD_DIR/stage/skin" "$OUT/skin"
-    {
-        echo "<Endpoints>"
-        for name in update_server update_server_china product_alert log_upload log_service \
-                    base_url_file_site analytics_collector analytics_test_collector ga4_collection \
-                    support_service geolocation; do
-            echo "  <Endpoint name=\"$name\" url=\"http://127.0.0.1:$SERVICES_PORT\"/>"
-        done
-        echo "  <SigningAnchor>$(cat "$BUILD_DIR/stage/demo/ca.pem")</SigningAnchor>"
-        echo "</Endpoints>"
-    } >"$OUT/skin/configure/endpoints.xml"
+    write_endpoints "$OUT/skin/configure/endpoints.xml" "http://127.0.0.1:$SERVICES_PORT" \
+        "$BUILD_DIR/stage/demo/ca.pem"
     "$BUILD_DIR/stubctl" make-stub "$BUILD_DIR/installer-stub" "$OUT/skin" "$STUB" >/dev/null
 }
 
