@@ -78,8 +78,10 @@ TEST_F(MainWindow, InitialisesOnTheSettingsPage) {
 // The background query asks the update server as soon as the window is up
 // and merges its answer into the configuration record.
 TEST_F(MainWindow, TheBackgroundQueryMergesTheUpdateServersAnswer) {
+  // Without Downloader_config 2: that would start the "-close" run of the
+  // running program on closing, which here is this test program.
   answer_ = "<?xml version=\"1.0\"?><Downloader><Md5>0123456789abcdef0123456789abcdef</Md5>"
-            "<Downloader_config>2</Downloader_config></Downloader>";
+            "</Downloader>";
   InstallUIMainWnd window(L"CV_UI_Frame_180");
   ASSERT_TRUE(window.CreateHeadless());
   window.WaitForAllThreadExit();
